@@ -302,8 +302,7 @@ HoldsUnsavedWork::Work TfrmBpRange::UnsavedWork()
 {
     Work work;
     guarded("UnsavedWork", [&] {
-        work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany(),
-                        {WorkKind::CompanyRange});
+        work = Work::of("公司報價範圍已變更！尚未送出", engine_->UnsentCompany(), WorkKinds());
     });
     return work;
 }

@@ -35,6 +35,12 @@ std::string shownRange(const std::string &value)
     return parseIntText(trimText(value), n) ? std::to_string(n) : std::string("-1");
 }
 
+// A product's range in a host entry, as the box shows it.
+std::string hostRange(const std::string &entry, int product)
+{
+    return shownRange(entry.substr(size_t(4 + 3 * product), 3));
+}
+
 } // namespace
 
 const char *BpRangeEngine::productCaption(int product)
@@ -160,16 +166,11 @@ void BpRangeEngine::rangeList(const std::string &rec)
 void BpRangeEngine::ChooseFirm(const std::string &boxText)
 {
     firmText_ = boxText;
-    const std::string code = midText(boxText, 1, 4);
-    for (const std::string &entry : list_) {
-        if (code.size() != 4 || entry.compare(0, 4, code) != 0)
-            continue;
+    if (const std::string *entry = hostEntry(midText(boxText, 1, 4)))
         for (int p = 0; p < kRangeProducts; ++p) {
-            company_[size_t(p)] = shownRange(entry.substr(size_t(4 + 3 * p), 3));
+            company_[size_t(p)] = hostRange(*entry, p);
             companyMark_[size_t(p)] = false;
         }
-        break;
-    }
     changed();
 }
 
@@ -269,13 +270,8 @@ void BpRangeEngine::setReply(const std::string &rec)
     }
     status_ = big5("修改公司報價範圍成功");
     companyMark_ = {};
-    if (!pending_.empty()) {
-        const auto it = std::find_if(list_.begin(), list_.end(), [this](const std::string &e) {
-            return e.compare(0, 4, pending_, 0, 4) == 0;
-        });
-        if (it != list_.end())
-            *it = pending_;
-    }
+    if (const std::string *held = hostEntry(pending_.substr(0, 4)))
+        list_[size_t(held - list_.data())] = pending_;
     changed();
 }
 
@@ -315,22 +311,28 @@ std::vector<std::string> BpRangeEngine::UnsentCompany() const
     if (!self_.manager || setTimer_.running())
         return unsent;
     // The host's ranges of the firm in the box, as ChooseFirm shows them.
-    const std::string code = midText(firmText_, 1, 4);
-    const auto held = std::find_if(list_.begin(), list_.end(), [&](const std::string &e) {
-        return code.size() == 4 && e.compare(0, 4, code) == 0;
-    });
+    const std::string *held = hostEntry(midText(firmText_, 1, 4));
     for (int p = 0; p < kRangeProducts; ++p) {
         if (!companyMark_[size_t(p)])
             continue;
         // As it would be sent.
         const std::string typed = trimText(company_[size_t(p)]);
         int n = 0;
-        if (held != list_.end() && RangeFieldNumber(typed, n) &&
-            std::to_string(n) == shownRange(held->substr(size_t(4 + 3 * p), 3)))
+        if (held && RangeFieldNumber(typed, n) && std::to_string(n) == hostRange(*held, p))
             continue;
         unsent.push_back(big5(productCaption(p)) + "=" + typed);
     }
     return unsent;
+}
+
+const std::string *BpRangeEngine::hostEntry(const std::string &code) const
+{
+    if (code.size() != 4)
+        return nullptr;
+    for (const std::string &entry : list_)
+        if (entry.compare(0, 4, code) == 0)
+            return &entry;
+    return nullptr;
 }
 
 bool BpRangeEngine::FormClose(bool mainClosing)

@@ -93,6 +93,8 @@ class BpRangeEngine
   private:
     void rangeList(const std::string &rec);
     void setReply(const std::string &rec);
+    // The host's entry of the firm with this 4-character code, else null.
+    const std::string *hostEntry(const std::string &code) const;
     // The company fields as ranges; false with the first product whose
     // field is no range from 0 to 999.
     bool companyRanges(std::array<int, kRangeProducts> &out, int &bad) const;

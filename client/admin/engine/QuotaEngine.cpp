@@ -622,8 +622,10 @@ std::string QuotaEngine::PendingChanges() const
 {
     std::string text;
     for (int p : {kTraderPage, kDealerPage}) {
+        if (!page(p).changed())
+            continue;
         const std::vector<std::string> rows = page(p).PendingRows();
-        if (!pending(p))
+        if (rows.empty())
             continue;
         text += (text.empty() ? "" : " ") + big5(page(p).profile().caption) + big5("：");
         for (size_t i = 0; i < rows.size(); ++i)

@@ -78,27 +78,11 @@ void ChildWindowCycle::activateNext(QMdiArea *area, bool previous)
         const qsizetype i =
             at < 0 ? (previous ? n - step : step - 1) : (at + (previous ? n - step : step)) % n;
         QMdiSubWindow *to = all.at(i);
-        if (to != active && usable(to)) {
-            activate(to);
+        if (to != active && Form::usable(to)) {
+            Form::activate(to);
             return;
         }
     }
-}
-
-bool ChildWindowCycle::usable(const QMdiSubWindow *sub)
-{
-    const QWidget *form = sub->widget();
-    if (!form)
-        return !sub->isHidden() && sub->isEnabled();
-    return !sub->isHidden() && (sub->isMinimized() || !form->isHidden()) && form->isEnabled();
-}
-
-void ChildWindowCycle::activate(QMdiSubWindow *sub)
-{
-    if (QMdiArea *area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    if (auto *f = qobject_cast<Form *>(sub->widget()); f && !sub->isMinimized())
-        f->takeFocus();
 }
 
 } // namespace korz

@@ -13,7 +13,6 @@
 #include <QPointer>
 
 class QMdiArea;
-class QMdiSubWindow;
 
 namespace korz
 {
@@ -24,19 +23,13 @@ class ChildWindowCycle : public QObject
   public:
     // Takes the two keys for the area's children.
     static void watch(QMdiArea *area);
-    static void activateNext(QMdiArea *area, bool previous);
-    // Whether a child's frame holds a window the dealer can see and type
-    // into: the frame shown (a minimised one counts: its icon is seen), the
-    // form not hidden inside it but by its minimising, and enabled.
-    static bool usable(const QMdiSubWindow *sub);
-    // The child becomes the active one and, unless minimised, takes the keys.
-    static void activate(QMdiSubWindow *sub);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     explicit ChildWindowCycle(QMdiArea *area);
+    static void activateNext(QMdiArea *area, bool previous);
 
     QPointer<QMdiArea> area_;
 };

@@ -65,10 +65,10 @@ class FrameWatch : public QObject
     bool done_ = false;
 };
 
-// Ctrl with a key (and more modifiers), named through the one key mapping.
-QKeySequence ctrlKey(VirtualKey key, Qt::KeyboardModifiers more = Qt::NoModifier)
+// Ctrl with a key, named through the one key mapping.
+QKeySequence ctrlKey(VirtualKey key)
 {
-    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, Qt::Key(QtKeyOf(key))));
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(QtKeyOf(key))));
 }
 
 // Where a window of its own must go to lie on its screen: moved in where it
@@ -474,7 +474,7 @@ void Form::handOnTheKeys(bool toMinimised)
     const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         QMdiSubWindow *w = *it;
-        if (w == sub_ || !ChildWindowCycle::usable(w))
+        if (w == sub_ || !usable(w))
             continue;
         if (!w->isMinimized()) {
             next = w;
@@ -484,7 +484,23 @@ void Form::handOnTheKeys(bool toMinimised)
             next = w;
     }
     if (next)
-        ChildWindowCycle::activate(next);
+        activate(next);
+}
+
+bool Form::usable(const QMdiSubWindow *sub)
+{
+    const QWidget *form = sub->widget();
+    if (!form)
+        return !sub->isHidden() && sub->isEnabled();
+    return !sub->isHidden() && (sub->isMinimized() || !form->isHidden()) && form->isEnabled();
+}
+
+void Form::activate(QMdiSubWindow *sub)
+{
+    if (QMdiArea *area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    if (auto *f = qobject_cast<Form *>(sub->widget()); f && !sub->isMinimized())
+        f->takeFocus();
 }
 
 bool Form::closedForGood(const QPointer<Form> &form)
@@ -578,8 +594,7 @@ bool Form::event(QEvent *e)
     // A child that stops being seen or usable while active, whatever the
     // cause (a close that hides or frees it, Hide, hide, a disable), hands
     // the keys on: the hidden frame would keep them, and every key typed.
-    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ &&
-        !ChildWindowCycle::usable(sub_))
+    if ((e->type() == QEvent::Hide || e->type() == QEvent::EnabledChange) && sub_ && !usable(sub_))
         handOnTheKeys(true);
     // A window of its own that grows (a panel shown) may reach past the
     // screen from where it was put: it moves back onto the screen. Not while

@@ -99,6 +99,12 @@ class Form : public QWidget, public MessageReceiver
     // to the main window), else its top-level window. Keys gone to another
     // window leave a control as it was: the keys come back to it.
     static QWidget *windowOf(QWidget *control);
+    // Whether a child's frame holds a window the dealer can see and type
+    // into: the frame shown (a minimised one counts: its icon is seen), the
+    // form not hidden inside it but by its minimising, and enabled.
+    static bool usable(const QMdiSubWindow *sub);
+    // The child becomes the active one and, unless minimised, takes the keys.
+    static void activate(QMdiSubWindow *sub);
 
     // The form's Default and Cancel buttons: Enter that no control of the form
     // took presses the default button (a focused push button takes Enter
@@ -132,8 +138,6 @@ class Form : public QWidget, public MessageReceiver
     // minimised; else, when toMinimised, to a minimised one.
     void handOnTheKeys(bool toMinimised);
     CloseAction defaultCloseAction() const;
-    // Activates a child and gives it the keys.
-    friend class ChildWindowCycle;
 
     Style style_;
     int tag_ = 0;

@@ -42,16 +42,12 @@ void StayOnTop::setOnTop(bool on)
 {
     Qt::WindowFlags flags = window_->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    QWindow *handle = window_->windowHandle();
-    if (!handle) {
-        // Not made yet: the flag goes with it when it is.
-        window_->overrideWindowFlags(flags);
-        return;
-    }
     // Told to the window system as it is: setWindowFlags would make the
-    // window again, hidden, under the dialog that blocks it.
+    // window again, hidden, under the dialog that blocks it. Not made yet,
+    // the flag goes with it when it is.
     window_->overrideWindowFlags(flags);
-    handle->setFlags(flags);
+    if (QWindow *h = window_->windowHandle())
+        h->setFlags(flags);
 }
 
 } // namespace korz

@@ -1,6 +1,6 @@
 #include "platform/widgets/WindowPopups.h"
 
-#include "platform/widgets/ChildWindowCycle.h"
+#include "platform/widgets/Form.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -211,9 +211,9 @@ void WindowPopups::keysOutOfSight()
         return;
     for (const QPointer<QMdiArea> &area : areas_) {
         QMdiSubWindow *sub = area ? area->currentSubWindow() : nullptr;
-        if (sub && area->window() == QApplication::activeWindow() &&
-            ChildWindowCycle::usable(sub) && !sub->isMinimized()) {
-            ChildWindowCycle::activate(sub);
+        if (sub && area->window() == QApplication::activeWindow() && Form::usable(sub) &&
+            !sub->isMinimized()) {
+            Form::activate(sub);
             return;
         }
     }

@@ -54,6 +54,22 @@ std::string printCell(const std::string &text, int width, bool left)
     const std::string pad(size_t(width) - t.size(), ' ');
     return left ? t + pad : pad + t;
 }
+
+// The record's forms of the amount and the strike: what was sent is
+// compared in these forms, so they are written in one place.
+std::string recordAmount(double amount)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%3.1f", amount);
+    return buf;
+}
+
+std::string recordStrike(double strike)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%3.2f", strike);
+    return buf;
+}
 } // namespace
 
 InquiryEngine::InquiryEngine(const InquiryProfile &profile, DeskFrame &frame, Hooks hooks)
@@ -239,9 +255,7 @@ InquiryEngine::Terms InquiryEngine::TermsOf(const InquiryEntry &e) const
     Terms t;
     t.target = trimText(e.targetText);
     // The record's forms: "5" and "5.0" ask for the same amount.
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%3.1f", e.amount);
-    t.amount = buf;
+    t.amount = recordAmount(e.amount);
     if (!e.contractValid) {
         t.contract = "?" + e.contractText;
         for (const std::string &c : e.moreCells)
@@ -251,10 +265,8 @@ InquiryEngine::Terms InquiryEngine::TermsOf(const InquiryEntry &e) const
         t.contract = e.contractCode;
         for (const std::string &c : e.moreCodes)
             t.contract += '\x1f' + c;
-        if (p_.hasOptionTerms()) {
-            std::snprintf(buf, sizeof buf, "%3.2f", e.strike);
-            t.contract += '\x1f' + std::string(buf) + '\x1f' + e.callPut + '\x1f' + e.method;
-        }
+        if (p_.hasOptionTerms())
+            t.contract += '\x1f' + recordStrike(e.strike) + '\x1f' + e.callPut + '\x1f' + e.method;
     }
     return t;
 }
@@ -295,16 +307,12 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     if (seq.empty())
         return false;
     inquiryNo_ = no;
-    char amount[32];
-    std::snprintf(amount, sizeof amount, "%3.1f", e.amount);
-    std::string amountText = amount;
-    while (amountText.size() < 4)
-        amountText = "0" + amountText;
+    std::string amount = recordAmount(e.amount);
+    while (amount.size() < 4)
+        amount = "0" + amount;
     std::string strike;
     if (p_.hasOptionTerms()) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%3.2f", e.strike);
-        strike = buf;
+        strike = recordStrike(e.strike);
         while (int(strike.size()) < p_.fields.newStrike.width)
             strike = "0" + strike;
     }
@@ -317,7 +325,7 @@ bool InquiryEngine::SendNewInquiry(const InquiryEntry &e)
     w.text(contractFields[0], e.contractCode);
     for (size_t i = 0; i < e.moreCodes.size(); ++i)
         w.text(contractFields[i + 1], e.moreCodes[i]);
-    w.text(f.newAmount, amountText);
+    w.text(f.newAmount, amount);
     if (p_.hasRateIndex())
         w.text(f.newIndex, index);
     if (p_.hasOptionTerms()) {
