@@ -12,6 +12,7 @@
 # that run the loop as they go (progress, print, print preview, page setup).
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
 
 # The places that own a loop, each for a reason:
 set(allowed
@@ -55,17 +56,12 @@ foreach(file IN LISTS files)
   if(file IN_LIST allowed)
     continue()
   endif()
-  # Lines as a list: the code's own semicolons may not split them.
-  file(READ "${ROOT}/${file}" text)
-  string(REPLACE ";" "<semicolon>" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+  # Comments say how loops run; only code runs one.
+  korz_source_lines(lines "${ROOT}/${file}")
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
-    # Comments say how loops run; only code runs one.
-    string(REGEX REPLACE "/\\*.*\\*/" "" code "${line}")
-    string(REGEX REPLACE "//.*$" "" code "${code}")
-    string(REGEX REPLACE "^[ \t]*\\*.*$" "" code "${code}")
+    korz_source_text(code "${line}")
     set(hit FALSE)
     foreach(word IN LISTS loop_words)
       if(code MATCHES "${word}")
@@ -78,7 +74,8 @@ foreach(file IN LISTS files)
     endif()
     if(hit)
       string(STRIP "${code}" shown)
-      string(REPLACE "<semicolon>" "" shown "${shown}")
+      # The report is a list: the code's own semicolons may not split it.
+      string(REPLACE ";" "" shown "${shown}")
       list(APPEND broken "${file}:${n}: ${shown}")
     endif()
   endforeach()

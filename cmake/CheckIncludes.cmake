@@ -3,6 +3,9 @@
 # begins with "+": an include is broken when its quoted path begins with a
 # forbidden prefix and with none of the allowed ones (so a rule can forbid a
 # folder and still let one room of it through). Fails naming each broken include.
+# An include inside a comment is none.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
 file(STRINGS ${LIST} lines)
 set(forbid)
 set(allow)
@@ -37,8 +40,10 @@ foreach(file IN LISTS files)
   if(NOT EXISTS ${file})
     continue()
   endif()
-  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  korz_source_lines(includes ${file})
+  list(FILTER includes INCLUDE REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(inc IN LISTS includes)
+    korz_source_text(inc "${inc}")
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]*)\".*$" "\\1" path "${inc}")
     korz_begins_with(forbidden "${path}" ${forbid})
     if(forbidden)
