@@ -88,11 +88,11 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
     if (command == "quote")
         return quote(in, deliver);
     if (command == "trade") {
-        std::string ticket, qty, taker, extra;
-        in >> ticket >> qty >> taker >> extra;
+        std::string ticket, qty, taker;
+        in >> ticket >> qty >> taker;
         std::string tradeTicket;
         int quantity = 0;
-        if (ticket.empty() || !typedQuantity(qty, quantity) || !extra.empty())
+        if (ticket.empty() || !typedQuantity(qty, quantity))
             return refusal(command);
         if (!market_->trade(ticket, quantity, taker, out, tradeTicket, error))
             return "ERR " + error;
@@ -134,7 +134,7 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
 
 std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver)
 {
-    std::string firm, index, instrument, side, qty, rate, named, extra;
+    std::string firm, index, instrument, side, qty, rate, named;
     in >> firm;
     if (desk_.indexField)
         in >> index;
@@ -143,15 +143,14 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
         in >> part;
         instrument += market_->typedPart(i, part, instrument);
     }
-    in >> side >> qty >> rate >> named >> extra;
+    in >> side >> qty >> rate >> named;
     // The rate as 1.65 or 001.6500.
     long long value = 0;
     const std::string text = readNumber(rate, 4, 0, 9999999, value) ? quoteRateText(value) : "";
     std::vector<Envelope> out;
     std::string ticket, error;
     int quantity = 0;
-    if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") ||
-        !typedQuantity(qty, quantity) ||
+    if (side.size() != 1 || (!named.empty() && named != "N") || !typedQuantity(qty, quantity) ||
         !market_->postQuote(firm, index, instrument, side[0], quantity, text, named.empty(), out,
                             ticket, error))
         return error.empty() ? refusal("quote") : "ERR " + error;
@@ -164,14 +163,14 @@ std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver
     // As fast as korzgw can: each change goes out as it is made, so a large
     // COUNT would pile up in the sockets of a slow client; the caller sends
     // batches.
-    std::string countText, firm, index, all, extra;
+    std::string countText, firm, index, all;
     in >> countText >> firm;
     if (desk_.indexField)
         in >> index;
-    in >> all >> extra;
+    in >> all;
     long long count = 0;
     if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() ||
-        (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all") || !extra.empty())
+        (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all"))
         return refusal("flood");
     std::vector<Envelope> out;
     std::string error;
