@@ -122,7 +122,7 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
         const bool rates = !c.empty() || !d.empty();
         if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) ||
             (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
-            return refusal(w);
+            return refusal(prefix_ + w);
         const std::string desk = inquiries_->desk().quotes.name;
         if (!inquiries_->rateRefusal(bid).empty() || !inquiries_->rateRefusal(ask).empty())
             return "ERR the rates are outside the " + desk + " range";
@@ -140,13 +140,13 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
         long long rate = 0;
         const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
         if (b.size() != 1 || !inquiries_->typedPrice(a, c, rate))
-            return refusal(w);
+            return refusal(prefix_ + w);
         std::string ticket;
         done = !firm.empty() && inquiries_->quote(who, a, ticket, b[0], rate, amount, out, error);
         answer = "OK " + ticket;
     } else if (w == "withdraw") {
         if (b.empty())
-            return refusal(w);
+            return refusal(prefix_ + w);
         done = !firm.empty() && inquiries_->withdraw(who, b, out, error);
     } else {
         done = !firm.empty() && inquiries_->decline(who, a, w == "refuse", out, error);
@@ -167,7 +167,7 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     std::string error;
     if (w == "take") {
         if (words.size() < 2)
-            return refusal(w);
+            return refusal(prefix_ + w);
         std::string trade;
         if (!inquiries_->houseTrade(words[0], words[1], trade, out, error))
             return "ERR " + error;
@@ -180,7 +180,7 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     const size_t indexWords = inquiries_->indexed() ? 1 : 0;
     const size_t terms = 1 + indexWords + desk.instrumentFields.size();
     if (words.size() < terms)
-        return refusal(w);
+        return refusal(prefix_ + w);
     const GatewayUser *user = logic_.data().findUser(words[0]);
     if (!user)
         return "ERR unknown user " + words[0];
