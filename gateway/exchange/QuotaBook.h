@@ -17,9 +17,11 @@
 #include "exchange/markets/DealFile.h"
 #include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
+#include "stores/GatewayData.h"
 
 #include <array>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,7 +60,7 @@ const char *const NotKept = "05";
 class QuotaBook
 {
   public:
-    static constexpr size_t kQuotas = 9;
+    static constexpr size_t kQuotas = std::size(kQuotaColumns);
     using Quotas = std::array<long long, kQuotas>;
     using Log = std::function<void(const std::string &)>;
 

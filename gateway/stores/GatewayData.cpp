@@ -54,20 +54,17 @@ const CsvForm kUsersForm = {{{"user"},
                              {"userType", CsvCell::Digits, CsvCount::OneOrBlank, true},
                              {"userName"},
                              {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank}}};
-// The quotas in the quota file's order, each an amount.
-const CsvForm kQuotasForm = {{{"user"},
-                              {"fra", CsvCell::Digits},
-                              {"bf", CsvCell::Digits},
-                              {"bo", CsvCell::Digits},
-                              {"irs1y", CsvCell::Digits},
-                              {"irs2y", CsvCell::Digits},
-                              {"irs3y", CsvCell::Digits},
-                              {"irs4y", CsvCell::Digits},
-                              {"irs5y", CsvCell::Digits},
-                              {"irs5yup", CsvCell::Digits}}};
+const CsvForm kQuotasForm = quotaFileForm({{"user"}});
 const CsvForm kTerminalsForm = {{{"msgSenderID"}, {"fileSenderID"}}};
 
 } // namespace
+
+CsvForm quotaFileForm(std::vector<CsvColumn> keys)
+{
+    for (const char *column : kQuotaColumns)
+        keys.push_back({column, CsvCell::Digits});
+    return CsvForm{keys};
+}
 
 bool GatewayData::load(const std::string &folder, std::string &error)
 {
@@ -126,9 +123,8 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         if (!u)
             return quotas.refuse(r, "no user " + quotas.cell(r, "user") + " of users.csv", error);
         u->quotas.clear();
-        for (const CsvColumn &column : kQuotasForm.columns)
-            if (column.cell == CsvCell::Digits)
-                u->quotas.push_back(quotas.cell(r, column.name));
+        for (const char *column : kQuotaColumns)
+            u->quotas.push_back(quotas.cell(r, column));
     }
 
     CsvTable terminals;

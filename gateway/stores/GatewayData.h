@@ -5,6 +5,7 @@
 #ifndef KORZGW_GATEWAYDATA_H
 #define KORZGW_GATEWAYDATA_H
 
+#include "stores/CsvTable.h"
 #include "stores/DeskMarket.h"
 
 #include <map>
@@ -14,6 +15,15 @@
 
 namespace korzgw
 {
+
+// The quota files' column of each trading quota, in the order of
+// GatewayUser::quotas: FRA, bond forward, bond option, IRS 1 to 5 years and
+// over 5.
+inline constexpr const char *kQuotaColumns[] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                                "irs3y", "irs4y", "irs5y", "irs5yup"};
+// The form of a quota file (quotas.csv, dealerquotas.csv): its key columns,
+// then each quota as an amount (digits).
+CsvForm quotaFileForm(std::vector<CsvColumn> keys);
 
 struct GatewayUser {
     std::string id;
@@ -26,8 +36,8 @@ struct GatewayUser {
     std::string userType = "0";
     std::string userName{};
     std::string userNumber{};
-    // Trading quotas in units of 10 000 yuan (digits), in the quota file's
-    // order: FRA, bond forward, bond option, IRS 1 to 5 years and over 5.
+    // Trading quotas in units of 10 000 yuan (digits), in the order of
+    // kQuotaColumns.
     std::vector<std::string> quotas{};
     // What today's deals used of each quota (same units and order).
     std::vector<long long> quotaUsed{};
