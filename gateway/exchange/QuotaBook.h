@@ -21,7 +21,6 @@
 
 #include <array>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -60,7 +59,7 @@ const char *const NotKept = "05";
 class QuotaBook
 {
   public:
-    static constexpr size_t kQuotas = std::size(kQuotaColumns);
+    static constexpr size_t kQuotas = kQuotaCount;
     using Quotas = std::array<long long, kQuotas>;
     using Log = std::function<void(const std::string &)>;
 

@@ -11,6 +11,9 @@
 namespace korzgw
 {
 
+const char *const kQuotaColumns[kQuotaCount] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                                "irs3y", "irs4y", "irs5y", "irs5yup"};
+
 namespace
 {
 

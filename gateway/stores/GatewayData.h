@@ -8,6 +8,7 @@
 #include "stores/CsvTable.h"
 #include "stores/DeskMarket.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,8 +20,8 @@ namespace korzgw
 // The quota files' column of each trading quota, in the order of
 // GatewayUser::quotas: FRA, bond forward, bond option, IRS 1 to 5 years and
 // over 5.
-inline constexpr const char *kQuotaColumns[] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
-                                                "irs3y", "irs4y", "irs5y", "irs5yup"};
+const size_t kQuotaCount = 9;
+extern const char *const kQuotaColumns[kQuotaCount];
 // The form of a quota file (quotas.csv, dealerquotas.csv): its key columns,
 // then each quota as an amount (digits).
 CsvForm quotaFileForm(std::vector<CsvColumn> keys);
