@@ -1,6 +1,7 @@
 #include "stores/CsvTable.h"
 
 #include "stores/GatewayIo.h"
+#include "stores/GatewayText.h"
 
 #include <algorithm>
 
@@ -35,14 +36,9 @@ std::vector<std::string> splitLine(const std::string &line)
     return cells;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isHex(char c)
 {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool holdsOne(CsvCell cell, const std::string &s)
@@ -51,17 +47,11 @@ bool holdsOne(CsvCell cell, const std::string &s)
     case CsvCell::Text:
         return true;
     case CsvCell::Digits:
-        if (s.empty())
-            return false;
-        for (char c : s)
-            if (!isDigit(c))
-                return false;
-        return true;
+        return allDigits(s);
     case CsvCell::Number: {
         const size_t point = s.find('.');
-        const std::string whole = s.substr(0, point);
-        return holdsOne(CsvCell::Digits, whole) &&
-               (point == std::string::npos || holdsOne(CsvCell::Digits, s.substr(point + 1)));
+        return allDigits(s.substr(0, point)) &&
+               (point == std::string::npos || allDigits(s.substr(point + 1)));
     }
     case CsvCell::SignedNumber:
         return holdsOne(CsvCell::Number, s.compare(0, 1, "-") == 0 ? s.substr(1) : s);
@@ -171,7 +161,7 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
     size_t headerLine = 0;
     const auto take = [&](size_t n, const std::string &line) {
         if (form.dayFirst && n == 1) {
-            if (!holdsOne(CsvCell::Digits, line) || line.size() != 8)
+            if (!allDigits(line) || line.size() != 8)
                 return fail(n, "is not the table's day (yyyymmdd)", error);
             day_ = line;
             return true;
