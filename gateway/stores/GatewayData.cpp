@@ -80,8 +80,6 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     for (size_t r = 0; r < firms.rowCount(); ++r) {
         GatewayFirm f;
         f.code = firms.cell(r, "firm");
-        if (f.code.empty())
-            return firms.refuse(r, "a firm without a code", error);
         if (!toBig5(firms.cell(r, "name"), f.name, error))
             return firms.refuse(r, error, error);
         f.brokerType = orDefault(firms.cell(r, "brokerType"), "15");
