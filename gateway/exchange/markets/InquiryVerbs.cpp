@@ -72,7 +72,7 @@ std::string InquiryVerbs::usage(const std::string &verb) const
     if (w == "inquiries")
         return verb;
     if (w == "answer")
-        return verb + " SERIAL B|S " + (desk_.wholePrices ? "PRICE" : "RATE") + " [AMOUNT]";
+        return verb + " SERIAL B|S " + desk_.priceWord() + " [AMOUNT]";
     if (w == "withdraw" || w == "take")
         return verb + " SERIAL TICKET";
     if (w == "decline" || w == "refuse")
