@@ -98,7 +98,7 @@ std::string ControlCommands::execute(const std::string &input)
         while (count <= most && words >> word)
             ++count;
         if (count > most)
-            return "ERR usage: " + use;
+            return ControlVerbs::refusalOf(use);
     }
     return run(command, line, in);
 }
@@ -113,7 +113,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         size_t at = line.find(user, line.find("push") + 4) + user.size();
         std::string record = at < line.size() ? line.substr(at + 1) : std::string();
         if (user.empty() || record.size() < 4)
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         std::vector<Envelope> out;
         if (!logic_.push(user, record, out))
             return "ERR " + user + " is not logged in";
@@ -126,7 +126,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         in >> user >> countText >> record;
         long long count = 0;
         if (user.empty() || !readNumber(countText, 0, 1, 100000, count) || record.size() < 12)
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         std::vector<Envelope> out;
         for (int i = 1; i <= int(count); ++i) {
             char key[12];
@@ -140,7 +140,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         std::string funCode, errorCode;
         in >> funCode >> errorCode;
         if (!isCode(funCode) || !isCode(errorCode))
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         logic_.failNext(funCode, errorCode);
         return "OK";
     }
@@ -148,7 +148,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         std::string funCode, errorCode, user;
         in >> funCode >> errorCode >> user;
         if (!isCode(funCode) || !isCode(errorCode))
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         std::vector<Envelope> out = logic_.notice(funCode, errorCode, user);
         if (!user.empty() && out.empty())
             return "ERR " + user + " is not logged in";
@@ -158,7 +158,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         std::string code;
         in >> code;
         if (!isFileCode(code))
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         if (!files_)
             return "ERR no file server";
         if (command == "hold") {
@@ -182,7 +182,7 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         std::string terminal;
         in >> terminal;
         if (command == "drop" && terminal.empty())
-            return "ERR usage: " + usage(command);
+            return ControlVerbs::refusalOf(usage(command));
         if (!server_)
             return "ERR no message server";
         if (command == "drop")

@@ -81,7 +81,7 @@ std::string Announcements::usage(const std::string &verb) const
     return owns(verb) ? kAnnounceUsage : std::string();
 }
 
-std::string Announcements::run(const std::string &, std::istringstream &args,
+std::string Announcements::run(const std::string &verb, std::istringstream &args,
                                const Deliver &deliver)
 {
     std::string serial, category, product, date, word;
@@ -90,7 +90,7 @@ std::string Announcements::run(const std::string &, std::istringstream &args,
     while (args >> word)
         texts.push_back(word);
     if (date.empty())
-        return std::string("ERR usage: ") + kAnnounceUsage;
+        return refusal(verb);
     std::string error;
     const std::string added = lines(serial, category, product, date, texts, error);
     if (added.empty())

@@ -204,13 +204,13 @@ std::string BondSpotMarket::usage(const std::string &verb) const
     return owns(verb) ? kBondSpotUsage : std::string();
 }
 
-std::string BondSpotMarket::run(const std::string &, std::istringstream &args,
+std::string BondSpotMarket::run(const std::string &verb, std::istringstream &args,
                                 const Deliver &deliver)
 {
     std::string bond, high, low, latest, amount, extra;
     args >> bond >> high >> low >> latest >> amount;
     if (amount.empty() || (args >> extra))
-        return std::string("ERR usage: ") + kBondSpotUsage;
+        return refusal(verb);
     std::string error;
     if (!change(bond, high, low, latest, amount, error))
         return "ERR " + error;

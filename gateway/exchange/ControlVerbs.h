@@ -37,6 +37,10 @@ class ControlVerbs
     virtual std::string run(const std::string &verb, std::istringstream &args,
                             const Deliver &deliver) = 0;
 
+    // The answer refusing a line of the verb: "ERR usage: " and its usage.
+    std::string refusal(const std::string &verb) const { return refusalOf(usage(verb)); }
+    static std::string refusalOf(const std::string &usage) { return "ERR usage: " + usage; }
+
     // The most words after the verb that a usage names: a word in brackets
     // counts (it may be left out), "WORD..." takes the rest of the line
     // (kAnyWords), " | " parts two forms (each may repeat the verb), and a

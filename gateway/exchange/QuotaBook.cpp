@@ -16,9 +16,6 @@ namespace korzgw
 namespace
 {
 
-// The columns of the quota files in the quota file's order.
-const char *const kQuotaColumns[QuotaBook::kQuotas] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
-                                                       "irs3y", "irs4y", "irs5y", "irs5yup"};
 const char *const kTraderFiles[] = {"022", "021", "020"};
 const char *const kDealerFiles[] = {"025", "024", "023"};
 const size_t kAmountWidth = 12;
@@ -45,12 +42,8 @@ bool amountOf(const std::string &text, long long &units)
 // ("dealerquotas.csv"), a trader's ("quotas.csv"), each quota as an amount.
 const CsvForm &quotaForm(const std::string &table)
 {
-    const auto form = [](std::vector<CsvColumn> columns) {
-        for (const char *c : kQuotaColumns)
-            columns.push_back({c, CsvCell::Digits});
-        return CsvForm{columns};
-    };
-    static const CsvForm dealers = form({{"firm"}, {"dealer"}}), traders = form({{"user"}});
+    static const CsvForm dealers = quotaFileForm({{"firm"}, {"dealer"}}),
+                         traders = quotaFileForm({{"user"}});
     return table == "quotas.csv" ? traders : dealers;
 }
 

@@ -17,6 +17,7 @@
 #include "exchange/markets/DealFile.h"
 #include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
+#include "stores/GatewayData.h"
 
 #include <array>
 #include <functional>
@@ -58,7 +59,7 @@ const char *const NotKept = "05";
 class QuotaBook
 {
   public:
-    static constexpr size_t kQuotas = 9;
+    static constexpr size_t kQuotas = kQuotaCount;
     using Quotas = std::array<long long, kQuotas>;
     using Log = std::function<void(const std::string &)>;
 

@@ -61,7 +61,7 @@ bool Reports::load(const std::string &folder, std::string &error)
         for (char c : f.weekdays)
             if (!weekdayDigit(c))
                 return t.refuse(r, "the weekdays are digits 0 to 6", error);
-        if (!f.code.empty() && (f.code.size() != 3 || !allDigits(f.code)))
+        if (!f.code.empty() && f.code.size() != 3)
             return t.refuse(r, "the code is three digits or blank", error);
         if (!plainName(f.name) || f.name.size() > kNameWidth || f.name.size() < 5 ||
             f.name[f.name.size() - 4] != '.')

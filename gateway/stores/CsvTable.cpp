@@ -1,6 +1,7 @@
 #include "stores/CsvTable.h"
 
 #include "stores/GatewayIo.h"
+#include "stores/GatewayText.h"
 
 #include <algorithm>
 
@@ -35,14 +36,9 @@ std::vector<std::string> splitLine(const std::string &line)
     return cells;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isHex(char c)
 {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool holdsOne(CsvCell cell, const std::string &s)
@@ -51,17 +47,11 @@ bool holdsOne(CsvCell cell, const std::string &s)
     case CsvCell::Text:
         return true;
     case CsvCell::Digits:
-        if (s.empty())
-            return false;
-        for (char c : s)
-            if (!isDigit(c))
-                return false;
-        return true;
+        return allDigits(s);
     case CsvCell::Number: {
         const size_t point = s.find('.');
-        const std::string whole = s.substr(0, point);
-        return holdsOne(CsvCell::Digits, whole) &&
-               (point == std::string::npos || holdsOne(CsvCell::Digits, s.substr(point + 1)));
+        return allDigits(s.substr(0, point)) &&
+               (point == std::string::npos || allDigits(s.substr(point + 1)));
     }
     case CsvCell::SignedNumber:
         return holdsOne(CsvCell::Number, s.compare(0, 1, "-") == 0 ? s.substr(1) : s);
@@ -168,22 +158,14 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
         return fail(0, "it is empty", error);
     if (text.back() != '\n')
         return fail(lastLine(text), kCut, error);
-    size_t headerLine = 0, n = 0;
-    for (size_t at = 0; at < text.size();) {
-        ++n;
-        const size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    size_t headerLine = 0;
+    const auto take = [&](size_t n, const std::string &line) {
         if (form.dayFirst && n == 1) {
-            if (!holdsOne(CsvCell::Digits, line) || line.size() != 8)
+            if (!allDigits(line) || line.size() != 8)
                 return fail(n, "is not the table's day (yyyymmdd)", error);
             day_ = line;
-            continue;
+            return true;
         }
-        if (!line.empty() && line[0] == '#')
-            continue;
         if (line.empty())
             return fail(n, "is blank", error);
         std::vector<std::string> cells = splitLine(line);
@@ -201,7 +183,7 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
                                 std::string("is not the table's header: it names a column ") +
                                     (header_[i].empty() ? "without a name" : "twice"),
                                 error);
-            continue;
+            return true;
         }
         if (cells.size() != header_.size())
             return fail(n,
@@ -219,7 +201,11 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
         }
         rows_.push_back(std::move(cells));
         lines_.push_back(n);
-    }
+        return true;
+    };
+    // A cut text was refused above, as a kept table's fault is told.
+    if (!eachLine(path, text, form.dayFirst, take, error))
+        return false;
     if (!headerLine)
         return fail(0, "it has no header line", error);
     return true;
@@ -231,6 +217,27 @@ bool CsvTable::endsWhole(const std::string &path, const std::string &text, std::
         return true;
     error = path + " line " + std::to_string(lastLine(text)) + " " + kCut;
     return false;
+}
+
+bool CsvTable::eachLine(const std::string &path, const std::string &text, bool firstAsItIs,
+                        const LineTaker &take, std::string &error)
+{
+    if (!endsWhole(path, text, error))
+        return false;
+    size_t n = 0;
+    for (size_t at = 0; at < text.size();) {
+        ++n;
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!(firstAsItIs && n == 1) && !line.empty() && line[0] == '#')
+            continue;
+        if (!take(n, line))
+            return false;
+    }
+    return true;
 }
 
 std::string CsvTable::header(const CsvForm &form)

@@ -12,6 +12,7 @@
 #ifndef KORZGW_CSVTABLE_H
 #define KORZGW_CSVTABLE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ class CsvTable
     // reads must (a last line without one was cut): false with the file and
     // the line. The record layouts' tables, of another form, keep it too.
     static bool endsWhole(const std::string &path, const std::string &text, std::string &error);
+    // Takes a line of a table (without its line end, "\r\n" too) and its
+    // number from 1; false, with the error, stops the walk.
+    using LineTaker = std::function<bool(size_t number, const std::string &line)>;
+    // Walks the lines of a table's text that ends whole (else false with
+    // endsWhole's error), leaving out comments ('#' first) but for a first
+    // line taken as it is (a table's day); false when take stopped it.
+    static bool eachLine(const std::string &path, const std::string &text, bool firstAsItIs,
+                         const LineTaker &take, std::string &error);
 
     const std::string &from() const { return from_; }
     // The day of a form whose first line holds it.

@@ -11,6 +11,9 @@
 namespace korzgw
 {
 
+const char *const kQuotaColumns[kQuotaCount] = {"fra",   "bf",    "bo",    "irs1y",  "irs2y",
+                                                "irs3y", "irs4y", "irs5y", "irs5yup"};
+
 namespace
 {
 
@@ -54,20 +57,17 @@ const CsvForm kUsersForm = {{{"user"},
                              {"userType", CsvCell::Digits, CsvCount::OneOrBlank, true},
                              {"userName"},
                              {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank}}};
-// The quotas in the quota file's order, each an amount.
-const CsvForm kQuotasForm = {{{"user"},
-                              {"fra", CsvCell::Digits},
-                              {"bf", CsvCell::Digits},
-                              {"bo", CsvCell::Digits},
-                              {"irs1y", CsvCell::Digits},
-                              {"irs2y", CsvCell::Digits},
-                              {"irs3y", CsvCell::Digits},
-                              {"irs4y", CsvCell::Digits},
-                              {"irs5y", CsvCell::Digits},
-                              {"irs5yup", CsvCell::Digits}}};
+const CsvForm kQuotasForm = quotaFileForm({{"user"}});
 const CsvForm kTerminalsForm = {{{"msgSenderID"}, {"fileSenderID"}}};
 
 } // namespace
+
+CsvForm quotaFileForm(std::vector<CsvColumn> keys)
+{
+    for (const char *column : kQuotaColumns)
+        keys.push_back({column, CsvCell::Digits});
+    return CsvForm{keys};
+}
 
 bool GatewayData::load(const std::string &folder, std::string &error)
 {
@@ -80,8 +80,6 @@ bool GatewayData::load(const std::string &folder, std::string &error)
     for (size_t r = 0; r < firms.rowCount(); ++r) {
         GatewayFirm f;
         f.code = firms.cell(r, "firm");
-        if (f.code.empty())
-            return firms.refuse(r, "a firm without a code", error);
         if (!toBig5(firms.cell(r, "name"), f.name, error))
             return firms.refuse(r, error, error);
         f.brokerType = orDefault(firms.cell(r, "brokerType"), "15");
@@ -126,9 +124,8 @@ bool GatewayData::load(const std::string &folder, std::string &error)
         if (!u)
             return quotas.refuse(r, "no user " + quotas.cell(r, "user") + " of users.csv", error);
         u->quotas.clear();
-        for (const CsvColumn &column : kQuotasForm.columns)
-            if (column.cell == CsvCell::Digits)
-                u->quotas.push_back(quotas.cell(r, column.name));
+        for (const char *column : kQuotaColumns)
+            u->quotas.push_back(quotas.cell(r, column));
     }
 
     CsvTable terminals;

@@ -5,8 +5,10 @@
 #ifndef KORZGW_GATEWAYDATA_H
 #define KORZGW_GATEWAYDATA_H
 
+#include "stores/CsvTable.h"
 #include "stores/DeskMarket.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +16,15 @@
 
 namespace korzgw
 {
+
+// The quota files' column of each trading quota, in the order of
+// GatewayUser::quotas: FRA, bond forward, bond option, IRS 1 to 5 years and
+// over 5.
+const size_t kQuotaCount = 9;
+extern const char *const kQuotaColumns[kQuotaCount];
+// The form of a quota file (quotas.csv, dealerquotas.csv): its key columns,
+// then each quota as an amount (digits).
+CsvForm quotaFileForm(std::vector<CsvColumn> keys);
 
 struct GatewayUser {
     std::string id;
@@ -26,8 +37,8 @@ struct GatewayUser {
     std::string userType = "0";
     std::string userName{};
     std::string userNumber{};
-    // Trading quotas in units of 10 000 yuan (digits), in the quota file's
-    // order: FRA, bond forward, bond option, IRS 1 to 5 years and over 5.
+    // Trading quotas in units of 10 000 yuan (digits), in the order of
+    // kQuotaColumns.
     std::vector<std::string> quotas{};
     // What today's deals used of each quota (same units and order).
     std::vector<long long> quotaUsed{};

@@ -15,8 +15,6 @@ std::string keyLine(const std::string &key, const std::string &value)
     return key + "=" + value + "\r\n";
 }
 
-const size_t kQuotaCount = 9;
-
 // 12 digits, zero-padded; what is used beyond the quota leaves nothing.
 std::string amount(long long units)
 {

@@ -82,40 +82,37 @@ struct FieldRow {
 bool tableRows(const std::string &file, const std::string &text, std::vector<FieldRow> &rows,
                std::vector<std::string> &bare, std::string &error)
 {
-    if (!CsvTable::endsWhole(file, text, error))
-        return false;
-    size_t pos = 0;
-    for (int n = 1; pos < text.size(); ++n) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = trimmed(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::vector<std::string> cells = csvCells(line);
-        const std::string where = file + ":" + std::to_string(n) + ": ";
-        if (cells.size() == 1 && !cells[0].empty()) {
-            bare.push_back(cells[0]);
-            continue;
-        }
-        long tag = 0, first = 0, last = 0;
-        if (cells.size() != 5 || cells[0].empty() || cells[1].empty() ||
-            !parseNumber(cells[2], tag) || !parseNumber(cells[3], first) ||
-            !parseNumber(cells[4], last) || last < first) {
-            error = where + "expected msgName,field,tag,first,last";
-            return false;
-        }
-        FieldRow row;
-        row.where = where;
-        row.msgName = cells[0];
-        row.field.tag = static_cast<int>(tag);
-        row.field.spot.name = cells[1];
-        row.field.spot.at = size_t(first);
-        row.field.spot.width = size_t(last - first + 1);
-        rows.push_back(row);
-    }
-    return true;
+    return CsvTable::eachLine(
+        file, text, false,
+        [&](size_t n, const std::string &raw) {
+            // A comment may come after blanks.
+            const std::string line = trimmed(raw);
+            if (line.empty() || line[0] == '#')
+                return true;
+            const std::vector<std::string> cells = csvCells(line);
+            const std::string where = file + ":" + std::to_string(n) + ": ";
+            if (cells.size() == 1 && !cells[0].empty()) {
+                bare.push_back(cells[0]);
+                return true;
+            }
+            long tag = 0, first = 0, last = 0;
+            if (cells.size() != 5 || cells[0].empty() || cells[1].empty() ||
+                !parseNumber(cells[2], tag) || !parseNumber(cells[3], first) ||
+                !parseNumber(cells[4], last) || last < first) {
+                error = where + "expected msgName,field,tag,first,last";
+                return false;
+            }
+            FieldRow row;
+            row.where = where;
+            row.msgName = cells[0];
+            row.field.tag = static_cast<int>(tag);
+            row.field.spot.name = cells[1];
+            row.field.spot.at = size_t(first);
+            row.field.spot.width = size_t(last - first + 1);
+            rows.push_back(row);
+            return true;
+        },
+        error);
 }
 
 // The records' rows in host-record positions: counted from the end of the
@@ -412,17 +409,9 @@ bool RecordLayouts::parseSecretTags(const std::string &path, const std::string &
 {
     // A row that cannot be read might be a password's: the list is refused.
     std::set<int> secret;
-    if (!CsvTable::endsWhole(path, text, error))
-        return false;
-    size_t pos = 0;
-    for (int n = 1; pos < text.size(); ++n) {
-        const size_t end = text.find('\n', pos);
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+    const auto take = [&](size_t n, const std::string &line) {
+        if (line.empty())
+            return true;
         // The meaning after the third comma may hold commas of its own.
         const size_t c1 = line.find(',');
         const size_t c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);
@@ -437,7 +426,10 @@ bool RecordLayouts::parseSecretTags(const std::string &path, const std::string &
         }
         if (mark == "Y")
             secret.insert(int(tag));
-    }
+        return true;
+    };
+    if (!CsvTable::eachLine(path, text, false, take, error))
+        return false;
     secretTags_.swap(secret);
     return true;
 }

@@ -214,27 +214,38 @@ int waitTurn(const fixRdChan_t *c, const fixRbuf_t *rb, int64_t until)
     return 0;
 }
 
+// One step of the reading through the bytes in hand: the frame at the read
+// position as frameAt tells it (a whole one's length, left for the caller to
+// pass; -2005), 0 when nothing whole is in hand (no header found yet, no
+// bytes, a frame begun), or -1 for a garbled frame, whose first byte is
+// passed so that the search for a header goes on inside it.
+int stepInHand(fixRbuf_t *rb, int size)
+{
+    if (rb->resync && findHeader(rb))
+        rb->resync = 0;
+    if (rb->resync || rb->rpos >= rb->wpos)
+        return 0;
+    int n = frameAt(rb->buf + rb->rpos, rb->wpos - rb->rpos, size);
+    if (n == -1) {
+        ++rb->rpos;
+        rb->resync = 1;
+    }
+    return n;
+}
+
 // Counts the garbled frames among the bytes in hand, as the reading would
 // have had it gone on: the connection's end drops them, and the log tells of
 // them all. Whole messages and a frame begun are no garbage.
 void countGarbledInHand(fixRbuf_t *rb)
 {
     for (;;) {
-        if (rb->resync && !findHeader(rb))
-            return;
-        rb->resync = 0;
-        if (rb->rpos >= rb->wpos)
-            return;
-        int n = frameAt(rb->buf + rb->rpos, rb->wpos - rb->rpos, FIX_RBUF_SIZE + 1);
-        if (n > 0) {
+        int n = stepInHand(rb, FIX_RBUF_SIZE + 1);
+        if (n > 0)
             rb->rpos += n;
-        } else if (n == -1) {
+        else if (n == -1)
             ++rb->garbled;
-            ++rb->rpos;
-            rb->resync = 1;
-        } else {
+        else
             return;
-        }
     }
 }
 
@@ -244,35 +255,27 @@ int fixRdTake(const fixRdChan_t *c, fixRbuf_t *rb, char *out, int size)
 {
     int skipped = 0;
     for (;;) {
-        if (rb->resync && findHeader(rb))
-            rb->resync = 0;
-        if (!rb->resync && rb->rpos < rb->wpos) {
-            int n = frameAt(rb->buf + rb->rpos, rb->wpos - rb->rpos, size);
-            if (n == -2005) {
-                rb->pending = 0;
-                return -2005;
+        int n = stepInHand(rb, size);
+        if (n == -2005) {
+            rb->pending = 0;
+            return -2005;
+        }
+        if (n > 0) {
+            memcpy(out, rb->buf + rb->rpos, (size_t)n);
+            out[n] = '\0';
+            rb->rpos += n;
+            rb->pending = rb->rpos < rb->wpos;
+            rb->partialSince = 0;
+            return n;
+        }
+        if (n < 0) {
+            garbled(c, rb);
+            rb->partialSince = 0;
+            if (++skipped >= FIX_RD_GARBLED_TURN) {
+                rb->pending = 1;
+                return 0;
             }
-            if (n > 0) {
-                memcpy(out, rb->buf + rb->rpos, (size_t)n);
-                out[n] = '\0';
-                rb->rpos += n;
-                rb->pending = rb->rpos < rb->wpos;
-                rb->partialSince = 0;
-                return n;
-            }
-            if (n < 0) {
-                // The search goes on behind the bad frame's first byte, so a
-                // header inside it is found.
-                garbled(c, rb);
-                ++rb->rpos;
-                rb->resync = 1;
-                rb->partialSince = 0;
-                if (++skipped >= FIX_RD_GARBLED_TURN) {
-                    rb->pending = 1;
-                    return 0;
-                }
-                continue;
-            }
+            continue;
         }
         // Nothing whole in hand: what there is moves to the buffer's start
         // and the socket is asked for more.

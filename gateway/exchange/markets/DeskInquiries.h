@@ -164,9 +164,8 @@ class DeskInquiries
     // A price as a control command types it for the inquiry of the serial
     // ("1.65"; a whole price "875"); false when it is no such number.
     bool typedPrice(const std::string &serial, const std::string &text, long long &price) const;
-    // The word the commands' usage gives a price: "RATE", or "PRICE" where
-    // prices may be whole.
-    std::string priceWord() const { return desk_.wholePrices ? "PRICE" : "RATE"; }
+    // The word the commands' usage gives a price (InquiryDesk::priceWord).
+    std::string priceWord() const { return desk_.priceWord(); }
     // The open inquiry of the serial; nullptr when none has it.
     const DeskInquiry *inquiryOfSerial(const std::string &serial) const;
     // The open inquiry of the answerer's live quote of the ticket (the one

@@ -94,6 +94,9 @@ struct InquiryDesk {
 
     // The function code of the desk's record "1xx" ("101" -> "2101").
     std::string code(const char *rest) const { return codeDigit + std::string(rest); }
+    // The word the control commands' usage gives a price: "RATE", or
+    // "PRICE" where prices may be whole.
+    std::string priceWord() const { return wholePrices ? "PRICE" : "RATE"; }
 };
 
 } // namespace korzgw

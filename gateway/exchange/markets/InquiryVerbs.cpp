@@ -72,7 +72,7 @@ std::string InquiryVerbs::usage(const std::string &verb) const
     if (w == "inquiries")
         return verb;
     if (w == "answer")
-        return verb + " SERIAL B|S " + (desk_.wholePrices ? "PRICE" : "RATE") + " [AMOUNT]";
+        return verb + " SERIAL B|S " + desk_.priceWord() + " [AMOUNT]";
     if (w == "withdraw" || w == "take")
         return verb + " SERIAL TICKET";
     if (w == "decline" || w == "refuse")
@@ -103,15 +103,12 @@ std::string InquiryVerbs::run(const std::string &verb, std::istringstream &args,
 std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream &in,
                                         const Deliver &deliver)
 {
-    std::string a, b, c, d, extra;
-    in >> a >> b >> c >> d >> extra;
+    std::string a, b, c, d;
+    in >> a >> b >> c >> d;
     std::vector<Envelope> out;
     std::string error;
-    if (w == "inquiries") {
-        if (!a.empty())
-            return refusal(w);
+    if (w == "inquiries")
         return "OK " + inquiries_->describe();
-    }
     if (w == "auto") {
         if (a == "off" && b.empty()) {
             inquiries_->setScripted(std::string(), -1, 0, 0);
@@ -123,9 +120,9 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
         if (!inquiries_->desk().quotes.bestBuyHighest)
             std::swap(bid, ask);
         const bool rates = !c.empty() || !d.empty();
-        if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) || !extra.empty() ||
+        if (a.size() != 4 || !readNumber(b, 0, 0, 9999, seconds) ||
             (rates && (!typedInquiryRate(c, bid) || !typedInquiryRate(d, ask))))
-            return refusal(w);
+            return refusal(prefix_ + w);
         const std::string desk = inquiries_->desk().quotes.name;
         if (!inquiries_->rateRefusal(bid).empty() || !inquiries_->rateRefusal(ask).empty())
             return "ERR the rates are outside the " + desk + " range";
@@ -142,18 +139,16 @@ std::string InquiryVerbs::answerCommand(const std::string &w, std::istringstream
     if (w == "answer") {
         long long rate = 0;
         const std::string amount = d.empty() ? "05.0" : typedInquiryAmount(d);
-        if (b.size() != 1 || !inquiries_->typedPrice(a, c, rate) || !extra.empty())
-            return refusal(w);
+        if (b.size() != 1 || !inquiries_->typedPrice(a, c, rate))
+            return refusal(prefix_ + w);
         std::string ticket;
         done = !firm.empty() && inquiries_->quote(who, a, ticket, b[0], rate, amount, out, error);
         answer = "OK " + ticket;
     } else if (w == "withdraw") {
-        if (b.empty() || !c.empty())
-            return refusal(w);
+        if (b.empty())
+            return refusal(prefix_ + w);
         done = !firm.empty() && inquiries_->withdraw(who, b, out, error);
     } else {
-        if (!b.empty())
-            return refusal(w);
         done = !firm.empty() && inquiries_->decline(who, a, w == "refuse", out, error);
     }
     if (!done)
@@ -171,8 +166,8 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     std::vector<Envelope> out;
     std::string error;
     if (w == "take") {
-        if (words.size() != 2)
-            return refusal(w);
+        if (words.size() < 2)
+            return refusal(prefix_ + w);
         std::string trade;
         if (!inquiries_->houseTrade(words[0], words[1], trade, out, error))
             return "ERR " + error;
@@ -184,8 +179,8 @@ std::string InquiryVerbs::askCommand(const std::string &w, std::istringstream &i
     const InquiryDesk &desk = inquiries_->desk();
     const size_t indexWords = inquiries_->indexed() ? 1 : 0;
     const size_t terms = 1 + indexWords + desk.instrumentFields.size();
-    if (words.size() < terms || words.size() > terms + 2)
-        return refusal(w);
+    if (words.size() < terms)
+        return refusal(prefix_ + w);
     const GatewayUser *user = logic_.data().findUser(words[0]);
     if (!user)
         return "ERR unknown user " + words[0];

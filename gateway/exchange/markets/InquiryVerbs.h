@@ -58,11 +58,6 @@ class InquiryVerbs : public ControlVerbs
     std::string askCommand(const std::string &word, std::istringstream &in, const Deliver &deliver);
     // The verb's word without the prefix ("" when it has another prefix).
     std::string word(const std::string &verb) const;
-    // The refusal of a word's command with its usage.
-    std::string refusal(const std::string &word) const
-    {
-        return "ERR usage: " + usage(prefix_ + word);
-    }
 
     ExchangeLogic &logic_;
     const InquiryDesk &desk_;

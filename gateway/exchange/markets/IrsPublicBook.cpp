@@ -254,7 +254,7 @@ std::string IrsPublicBook::usage(const std::string &verb) const
     return owns(verb) ? kPublicUsage : std::string();
 }
 
-std::string IrsPublicBook::run(const std::string &, std::istringstream &args,
+std::string IrsPublicBook::run(const std::string &verb, std::istringstream &args,
                                const Deliver &deliver)
 {
     std::string index, tenor, set, side, word;
@@ -263,7 +263,7 @@ std::string IrsPublicBook::run(const std::string &, std::istringstream &args,
     while (args >> word)
         prices.push_back(word);
     if (side.empty())
-        return std::string("ERR usage: ") + kPublicUsage;
+        return refusal(verb);
     std::vector<Envelope> out;
     std::string error;
     if (!this->set(index, tenor, set, side, prices, out, error))

@@ -16,7 +16,7 @@ std::string OptStrikeVerbs::run(const std::string &, std::istringstream &args,
     while (args >> rate)
         rates.push_back(rate);
     if (bond.empty() || (flag != "Y" && flag != "N"))
-        return "ERR usage: " + usage(verb_);
+        return refusal(verb_);
     std::vector<Envelope> out;
     std::string error;
     int withdrawn = 0;

@@ -72,11 +72,6 @@ std::string QuoteBookVerbs::usage(const std::string &name) const
     return std::string();
 }
 
-std::string QuoteBookVerbs::refusal(const std::string &command) const
-{
-    return "ERR usage: " + usage(desk_.verbPrefix + command);
-}
-
 std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
                                 const Deliver &deliver)
 {
@@ -86,14 +81,14 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
     std::vector<Envelope> out;
     std::string error;
     if (command == "quote")
-        return quote(in, deliver);
+        return quote(verb, in, deliver);
     if (command == "trade") {
-        std::string ticket, qty, taker, extra;
-        in >> ticket >> qty >> taker >> extra;
+        std::string ticket, qty, taker;
+        in >> ticket >> qty >> taker;
         std::string tradeTicket;
         int quantity = 0;
-        if (ticket.empty() || !typedQuantity(qty, quantity) || !extra.empty())
-            return refusal(command);
+        if (ticket.empty() || !typedQuantity(qty, quantity))
+            return refusal(verb);
         if (!market_->trade(ticket, quantity, taker, out, tradeTicket, error))
             return "ERR " + error;
         deliver(out);
@@ -119,11 +114,11 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
             named += words.size() == parts.size() ? market_->typedPart(parts[w], words[w], named)
                                                   : words[w];
         if ((desk_.indexField && index.size() != 2) || !market_->isNamedKey(named))
-            return refusal(command);
+            return refusal(verb);
         return "OK " + market_->describe(index, named);
     }
     if (command == "flood")
-        return flood(in, deliver);
+        return flood(verb, in, deliver);
     if (command == "clear") {
         const int users = market_->clear(out);
         deliver(out);
@@ -132,9 +127,10 @@ std::string QuoteBookVerbs::run(const std::string &verb, std::istringstream &in,
     return "ERR unknown command " + verb;
 }
 
-std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver)
+std::string QuoteBookVerbs::quote(const std::string &verb, std::istringstream &in,
+                                  const Deliver &deliver)
 {
-    std::string firm, index, instrument, side, qty, rate, named, extra;
+    std::string firm, index, instrument, side, qty, rate, named;
     in >> firm;
     if (desk_.indexField)
         in >> index;
@@ -143,36 +139,36 @@ std::string QuoteBookVerbs::quote(std::istringstream &in, const Deliver &deliver
         in >> part;
         instrument += market_->typedPart(i, part, instrument);
     }
-    in >> side >> qty >> rate >> named >> extra;
+    in >> side >> qty >> rate >> named;
     // The rate as 1.65 or 001.6500.
     long long value = 0;
     const std::string text = readNumber(rate, 4, 0, 9999999, value) ? quoteRateText(value) : "";
     std::vector<Envelope> out;
     std::string ticket, error;
     int quantity = 0;
-    if (side.size() != 1 || !extra.empty() || (!named.empty() && named != "N") ||
-        !typedQuantity(qty, quantity) ||
+    if (side.size() != 1 || (!named.empty() && named != "N") || !typedQuantity(qty, quantity) ||
         !market_->postQuote(firm, index, instrument, side[0], quantity, text, named.empty(), out,
                             ticket, error))
-        return error.empty() ? refusal("quote") : "ERR " + error;
+        return error.empty() ? refusal(verb) : "ERR " + error;
     deliver(out);
     return "OK " + ticket;
 }
 
-std::string QuoteBookVerbs::flood(std::istringstream &in, const Deliver &deliver)
+std::string QuoteBookVerbs::flood(const std::string &verb, std::istringstream &in,
+                                  const Deliver &deliver)
 {
     // As fast as korzgw can: each change goes out as it is made, so a large
     // COUNT would pile up in the sockets of a slow client; the caller sends
     // batches.
-    std::string countText, firm, index, all, extra;
+    std::string countText, firm, index, all;
     in >> countText >> firm;
     if (desk_.indexField)
         in >> index;
-    in >> all >> extra;
+    in >> all;
     long long count = 0;
     if (!readNumber(countText, 0, 1, 10000, count) || firm.empty() ||
-        (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all") || !extra.empty())
-        return refusal("flood");
+        (desk_.indexField && index.size() != 2) || (!all.empty() && all != "all"))
+        return refusal(verb);
     std::vector<Envelope> out;
     std::string error;
     if (!market_->flood(firm, index, int(count), out, error, all == "all")) {

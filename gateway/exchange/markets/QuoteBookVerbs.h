@@ -58,10 +58,8 @@ class QuoteBookVerbs : public ControlVerbs
                     const Deliver &deliver) override;
 
   private:
-    std::string quote(std::istringstream &in, const Deliver &deliver);
-    std::string flood(std::istringstream &in, const Deliver &deliver);
-    // The refusal of a command (its word after the prefix) with its usage.
-    std::string refusal(const std::string &command) const;
+    std::string quote(const std::string &verb, std::istringstream &in, const Deliver &deliver);
+    std::string flood(const std::string &verb, std::istringstream &in, const Deliver &deliver);
 
     const QuoteDesk &desk_;
     QuoteMarket *market_ = nullptr;
