@@ -104,13 +104,16 @@ bool ProfileRestore::Stage(const std::string &Archive)
         error_ = "no user folder to restore into";
         return false;
     }
-    // What a restore that never ended left beside the folder.
+    // What a restore that never ended left beside the folder: its staged
+    // copy, or the folder it replaced.
     const size_t slash = folder_.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
-    const std::string left = folder_.substr(slash + 1) + ".restore-";
-    for (const std::string &name : folderEntries(parent))
-        if (name.compare(0, left.size(), left) == 0)
-            removeTree(parent + "/" + name);
+    for (const char *ending : {".restore-", ".old-"}) {
+        const std::string left = folder_.substr(slash + 1) + ending;
+        for (const std::string &name : folderEntries(parent))
+            if (name.compare(0, left.size(), left) == 0)
+                removeTree(parent + "/" + name);
+    }
 
     std::string made = folder_ + ".restore-XXXXXX";
     if (!::mkdtemp(made.data())) {
@@ -198,12 +201,19 @@ bool ProfileRestore::SwapIn()
 
 std::string ProfileRestore::newAsideFolder(const std::string &Where, const char *whose)
 {
-    const std::string base = withoutSlash(Where) + "/UserProfile-" + whose + "-" +
-                             Clock::yyyymmdd() + "-" + Clock::hhmmss();
     for (size_t slash = Where.find('/', 1); slash != std::string::npos;
          slash = Where.find('/', slash + 1))
         ::mkdir(Where.substr(0, slash).c_str(), 0755);
     ::mkdir(withoutSlash(Where).c_str(), 0755);
+    const std::string made = newFolder(withoutSlash(Where) + "/UserProfile-" + whose);
+    if (made.empty())
+        error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
+    return made;
+}
+
+std::string ProfileRestore::newFolder(const std::string &Named)
+{
+    const std::string base = Named + "-" + Clock::yyyymmdd() + "-" + Clock::hhmmss();
     for (int n = 1; n < 100; ++n) {
         const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
         if (::mkdir(path.c_str(), 0755) == 0)
@@ -211,7 +221,6 @@ std::string ProfileRestore::newAsideFolder(const std::string &Where, const char 
         if (errno != EEXIST)
             break;
     }
-    error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
     return {};
 }
 
@@ -230,9 +239,14 @@ std::string ProfileRestore::SetStagedAside(const std::string &Where)
         return aside + "/";
     }
     error_ = "cannot set aside in " + Where + ": " + std::strerror(errno);
-    // Where the dealer's folder for files cannot take it, it stays where it
-    // was unpacked, beside the user folder, and is not removed.
-    const std::string kept = staged_ + "/";
+    // Where the dealer's folder for files cannot take it, it stays beside
+    // the user folder, under a name the next restore does not take for its
+    // own leftover; it is not removed.
+    const std::string beside = newFolder(folder_ + ".UserProfile-host");
+    const std::string kept = !beside.empty() && ::rmdir(beside.c_str()) == 0 &&
+                                     ::rename(staged_.c_str(), beside.c_str()) == 0
+                                 ? beside + "/"
+                                 : staged_ + "/";
     staged_.clear();
     return kept;
 }
