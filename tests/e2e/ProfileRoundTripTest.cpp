@@ -90,12 +90,15 @@ std::string failingArchive(const std::string &groupIni)
 }
 
 // korzgw's copy as another folder of the dealer would have sent it: the
-// folder's files with one more group.
-void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group)
+// folder's files with one more group, and these files more.
+void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group,
+                    const Files &more = {})
 {
     QTemporaryDir made;
     const std::string dir = made.path().toStdString() + "/";
     for (const auto &f : folderFiles(folder))
+        writeFileBytes(dir + f.first, f.second);
+    for (const auto &f : more)
         writeFileBytes(dir + f.first, f.second);
     writeFileBytes(dir + "VQRSETUP.ini", readFileBytes(dir + "VQRSETUP.ini") + group + "\r\n");
     ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
@@ -343,6 +346,33 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {},
          {"Base"},
          big5("還原使用者設定檔"),
+         ""},
+        {"korzgw's copy restored with a log file, then a change not uploaded",
+         [&] {
+             storeElsewhere(stored(), users(program), "Host_Log", {{"Trade.log", "a log\r\n"}});
+             logInDealer();
+             setGroup("Mine_afterLog");
+             forcedOut();
+             return true;
+         },
+         {"Host_Log", "Mine_afterLog"},
+         {},
+         {"Mine_afterLog"},
+         "User profile kept: changes of this folder have not reached the host yet",
+         ""},
+        {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
+         [&] {
+             storeElsewhere(stored(), users(program), "Host_Lacks");
+             writeFileBytes(users(program) + "/Local.ini", "[Local]\r\nkey=Own_File\r\n");
+             logInDealer();
+             setGroup("Mine_afterOwn");
+             forcedOut();
+             return true;
+         },
+         {"Host_Lacks", "Own_File", "Mine_afterOwn"},
+         {},
+         {"Own_File", "Mine_afterOwn"},
+         "User profile kept: changes of this folder have not reached the host yet",
          ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },

@@ -473,14 +473,14 @@ void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
     }
     if (host.HostContent() == ProfileMark::Content(Folder)) {
         // The host took the folder's last upload after all.
-        ProfileMark::Restored(Folder);
+        ProfileMark::Restored(Folder, host.HostContent());
         appLog("User profile kept: the host's copy holds the same", 0);
         return;
     }
     // Whether the host's copy changed since the folder last agreed with it
     // is not known when their agreement cannot be read or was never kept.
-    const bool unknown = at.damaged || at.synced.empty();
-    if (!unknown && host.HostContent() == at.synced) {
+    const bool unknown = at.damaged || at.hostSynced.empty();
+    if (!unknown && host.HostContent() == at.hostSynced) {
         // The host's copy is the one the folder last agreed with: the
         // folder's changes are newer.
         appLog(kept, 0);
@@ -495,7 +495,7 @@ void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
     if (!unknown) {
         const std::string aside = host.SetFolderAside(where);
         if (!aside.empty() && host.SwapIn()) {
-            ProfileMark::Restored(Folder);
+            ProfileMark::Restored(Folder, host.HostContent());
             appLog(big5("還原使用者設定檔"), 0);
             appLog(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
                        aside,
@@ -530,7 +530,7 @@ bool LoginSetup::RestoreUserProfile(const std::string &Folder, const std::string
         appLog(restore.error(), 0);
         return false;
     }
-    ProfileMark::Restored(Folder);
+    ProfileMark::Restored(Folder, restore.HostContent());
     return true;
 }
 

@@ -24,6 +24,18 @@ bool isContentDigest(const std::string &text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The record of agreement: the folder's content and the host's, or one
+// content for both (as an upload leaves it, and as older records hold it).
+bool readSynced(const std::string &text, std::string &folder, std::string &host)
+{
+    const size_t end = text.find('\n');
+    folder = text.substr(0, end);
+    host = end == std::string::npos ? folder : text.substr(end + 1);
+    if (!host.empty() && host.back() == '\n')
+        host.pop_back();
+    return isContentDigest(folder) && isContentDigest(host);
+}
+
 // The folder a path lies in, resolved; empty when it does not exist.
 std::string resolvedFolder(std::string path)
 {
@@ -123,9 +135,9 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
         std::string synced;
         switch (ClientFiles::readFile(record, synced, ClientFiles::kMarkBound)) {
         case ClientFiles::Read::Ok:
-            if (isContentDigest(synced)) {
-                at.synced = synced;
-            } else {
+            if (!readSynced(synced, at.synced, at.hostSynced)) {
+                at.synced.clear();
+                at.hostSynced.clear();
                 at.damaged = true;
                 appLog("cannot read " + record + ": it holds no record of the folder's content", 1);
             }
@@ -151,18 +163,19 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     return ProfileChanged;
 }
 
-void ProfileMark::writeSynced(const std::string &Folder, const std::string &content)
+void ProfileMark::writeSynced(const std::string &Folder, const std::string &content,
+                              const std::string &hostContent)
 {
     const std::string path = userFile(Folder, ".synced");
-    if (path.empty() || content.empty())
+    if (path.empty() || content.empty() || hostContent.empty())
         return;
-    if (!writeMarkFile(path, content))
+    if (!writeMarkFile(path, hostContent == content ? content : content + "\n" + hostContent))
         appLog("User profile: cannot write " + path, 1);
 }
 
-void ProfileMark::Restored(const std::string &Folder)
+void ProfileMark::Restored(const std::string &Folder, const std::string &HostContent)
 {
-    writeSynced(Folder, Content(Folder));
+    writeSynced(Folder, Content(Folder), HostContent);
     ProfileChanged = false;
     setMarked(Folder, false);
 }
@@ -174,7 +187,7 @@ ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)
 
 void ProfileMark::UploadConfirmed(const Packed &packed)
 {
-    writeSynced(packed.folder, packed.content);
+    writeSynced(packed.folder, packed.content, packed.content);
     if (marks_ != packed.marks)
         return;
     ProfileChanged = false;
