@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -22,24 +21,11 @@ namespace korz
 namespace
 {
 
-std::string withoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-bool isFolder(const std::string &path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Removes a folder the restore made or set free, with everything in it,
 // never following a link.
 void removeTree(const std::string &path)
 {
-    if (path.empty() || !isFolder(path))
+    if (path.empty() || !FolderCleanup::IsRealFolder(path))
         return;
     ::nftw(
         path.c_str(),
@@ -51,21 +37,6 @@ void removeTree(const std::string &path)
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
-}
-
-// The entries of a folder, without "." and "..".
-std::vector<std::string> folderEntries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    if (DIR *d = ::opendir(folder.c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    return names;
 }
 
 // A file of the user folder copied whole (never through a link).
@@ -87,7 +58,10 @@ bool copyWhole(const std::string &from, const std::string &to, std::string &erro
 
 } // namespace
 
-ProfileRestore::ProfileRestore(std::string Folder) : folder_(withoutSlash(std::move(Folder))) {}
+ProfileRestore::ProfileRestore(std::string Folder)
+    : folder_(FolderCleanup::WithoutSlash(std::move(Folder)))
+{
+}
 
 ProfileRestore::~ProfileRestore()
 {
@@ -110,7 +84,7 @@ bool ProfileRestore::Stage(const std::string &Archive)
     const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
     for (const char *ending : {".restore-", ".old-"}) {
         const std::string left = folder_.substr(slash + 1) + ending;
-        for (const std::string &name : folderEntries(parent))
+        for (const std::string &name : FolderCleanup::Entries(parent))
             if (name.compare(0, left.size(), left) == 0)
                 removeTree(parent + "/" + name);
     }
@@ -154,11 +128,10 @@ bool ProfileRestore::SwapIn()
     FolderCleanup::ClearFolder(stagedDir);
     // The folder's own files the host's copy lacks stay, as an unpacking
     // over the folder left them: linked, so nothing of them is read.
-    for (const std::string &name : folderEntries(folder_)) {
+    for (const std::string &name : FolderCleanup::Entries(folder_)) {
         struct stat st;
-        if (::lstat((folderDir + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-            (S_ISREG(st.st_mode) && name.size() >= 3 &&
-             name.compare(name.size() - 3, 3, "log") == 0) ||
+        if (FolderCleanup::IsCleared(folderDir, name) ||
+            ::lstat((folderDir + name).c_str(), &st) != 0 ||
             ::lstat((stagedDir + name).c_str(), &st) == 0)
             continue;
         if (::link((folderDir + name).c_str(), (stagedDir + name).c_str()) != 0 &&
@@ -169,7 +142,7 @@ bool ProfileRestore::SwapIn()
         }
     }
 
-    if (!isFolder(folder_)) {
+    if (!FolderCleanup::IsRealFolder(folder_)) {
         if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
             error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
             return false;
@@ -201,11 +174,9 @@ bool ProfileRestore::SwapIn()
 
 std::string ProfileRestore::newAsideFolder(const std::string &Where, const char *whose)
 {
-    for (size_t slash = Where.find('/', 1); slash != std::string::npos;
-         slash = Where.find('/', slash + 1))
-        ::mkdir(Where.substr(0, slash).c_str(), 0755);
-    ::mkdir(withoutSlash(Where).c_str(), 0755);
-    const std::string made = newFolder(withoutSlash(Where) + "/UserProfile-" + whose);
+    FolderCleanup::MakeFolder(Where);
+    const std::string made =
+        newFolder(FolderCleanup::WithoutSlash(Where) + "/UserProfile-" + whose);
     if (made.empty())
         error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
     return made;
