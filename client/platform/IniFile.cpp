@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 
@@ -136,16 +137,7 @@ Load load(const std::string &path, Document &doc)
 
 bool writeAll(int fd, const std::string &data)
 {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return ClientFiles::writeAll(fd, data.data(), data.size());
 }
 
 IniFile::WriteObserver &writeObserver()

@@ -3,6 +3,7 @@
 #include "core/login/FolderCleanup.h"
 #include "core/session/ProfileMark.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 
@@ -48,12 +49,7 @@ bool copyWhole(const std::string &from, const std::string &to, std::string &erro
         error = "cannot read " + from + ": " + in.why();
         return false;
     }
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    ok = fd >= 0 && ::close(fd) == 0 && ok;
-    if (!ok)
-        error = "cannot write " + to + ": " + std::strerror(errno);
-    return ok;
+    return ClientFiles::writeAtomically(to, bytes, &error);
 }
 
 } // namespace

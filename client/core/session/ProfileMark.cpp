@@ -3,12 +3,12 @@
 #include "core/objects/TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
 #include <QCryptographicHash>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -43,24 +43,6 @@ std::string resolvedFolder(std::string path)
         path.pop_back();
     char real[PATH_MAX];
     return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
-// A mark's file replaced whole through a fresh file beside it, so that
-// whatever stood there (a FIFO, a link) is replaced by name, never written
-// through.
-bool writeMarkFile(const std::string &path, const std::string &bytes)
-{
-    const std::string temp = path + ".new";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
 }
 
 } // namespace
@@ -120,7 +102,7 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
     // never opened.
     if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
-    if (marked ? !writeMarkFile(path, "") : ::unlink(path.c_str()) != 0)
+    if (marked ? !ClientFiles::writeAtomically(path, "") : ::unlink(path.c_str()) != 0)
         appLog("User profile: cannot " + std::string(marked ? "write " : "remove ") + path, 1);
 }
 
@@ -169,7 +151,8 @@ void ProfileMark::writeSynced(const std::string &Folder, const std::string &cont
     const std::string path = userFile(Folder, ".synced");
     if (path.empty() || content.empty() || hostContent.empty())
         return;
-    if (!writeMarkFile(path, hostContent == content ? content : content + "\n" + hostContent))
+    if (!ClientFiles::writeAtomically(path, hostContent == content ? content
+                                                                   : content + "\n" + hostContent))
         appLog("User profile: cannot write " + path, 1);
 }
 
