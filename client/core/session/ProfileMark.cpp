@@ -188,6 +188,19 @@ void ProfileMark::Written(const std::string &path)
         MarkProfileChanged();
 }
 
+bool ProfileMark::ChangedBy(const std::string &Folder, const std::function<void()> &Act)
+{
+    const std::string before = Content(Folder);
+    {
+        const JudgedByContent judged;
+        Act();
+    }
+    const bool changed = Content(Folder) != before;
+    if (changed)
+        MarkProfileChanged();
+    return changed;
+}
+
 ProfileMark::JudgedByContent::JudgedByContent()
 {
     ++judgedByContent_;

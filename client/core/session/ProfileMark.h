@@ -15,6 +15,7 @@
 // the folder's own files it keeps): the record then holds both, one per
 // line, the folder's first. Marks that cannot be read are damage: the folder
 // is kept.
+#include <functional>
 #include <string>
 
 namespace korz
@@ -76,9 +77,14 @@ class ProfileMark
     // marks it (the ini writer tells every write here).
     static void Written(const std::string &path);
 
-    // While one lives, marks do not count: what the open windows store at
-    // closing is judged by comparing the folder's content instead, and the
-    // folder is marked when it changed.
+    // Runs Act under JudgedByContent and marks the logged-in user's folder
+    // changed when Folder's content differs after it; whether it did. A
+    // change is marked like any other: a program that dies before the host
+    // confirmed it keeps it at the next login.
+    static bool ChangedBy(const std::string &Folder, const std::function<void()> &Act);
+
+    // While one lives, MarkProfileChanged marks nothing (the ini writer's
+    // marks included); ChangedBy then judges by the folder's content.
     class JudgedByContent
     {
       public:
