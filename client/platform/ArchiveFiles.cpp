@@ -153,8 +153,9 @@ bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
     }
 }
 
-// The name stored in a gzip header (RFC 1952), empty when there is none.
-std::string gzipStoredName(const std::string &path, bool &isGzip)
+// The name stored in a gzip header (RFC 1952), empty when there is none;
+// refused says why the file was not read (File::why), empty when it was.
+std::string gzipStoredName(const std::string &path, bool &isGzip, std::string &refused)
 {
     isGzip = false;
     ClientFiles::File f(path);
@@ -166,8 +167,10 @@ std::string gzipStoredName(const std::string &path, bool &isGzip)
             break;
         n += size_t(got);
     }
-    if (!f.ok())
+    if (!f.ok()) {
+        refused = f.why();
         return std::string();
+    }
     if (n < 10 || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8)
         return std::string();
     isGzip = true;
@@ -226,7 +229,12 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
                          std::string *Error)
 {
     bool isGzip = false;
-    std::string name = plainFileName(gzipStoredName(Archive, isGzip));
+    std::string refused;
+    std::string name = plainFileName(gzipStoredName(Archive, isGzip, refused));
+    if (!refused.empty()) {
+        setError(Error, "cannot open " + Archive + ": " + refused);
+        return -1;
+    }
     if (!isGzip) {
         setError(Error, "not a gzip file: " + Archive);
         return -1;
