@@ -390,7 +390,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         for (const std::string &name : names) {
             const std::string path = dir + name;
             // What lies in the folder now: never a link's target.
-            ClientFiles::File file(path, 0, false);
+            ClientFiles::File file(path, false);
             if (!file.ok()) {
                 setError(error, "cannot read " + path + ": " + file.why());
                 return false;

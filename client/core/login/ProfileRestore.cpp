@@ -43,7 +43,7 @@ void removeTree(const std::string &path)
 // A file of the user folder copied whole (never through a link).
 bool copyWhole(const std::string &from, const std::string &to, std::string &error)
 {
-    ClientFiles::File in(from, 0, false);
+    ClientFiles::File in(from, false);
     std::string bytes;
     if (!in.readAll(bytes)) {
         error = "cannot read " + from + ": " + in.why();

@@ -72,7 +72,7 @@ std::string ProfileMark::Content(const std::string &Folder, bool *damaged)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string &name : names) {
         // As the archive would pack it.
-        ClientFiles::File file(dir + name, 0, false);
+        ClientFiles::File file(dir + name, false);
         std::string bytes;
         if (!file.readAll(bytes)) {
             if (damaged)
@@ -115,7 +115,7 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     if (!mark.empty()) {
         const std::string record = userFile(Folder, ".synced");
         std::string synced;
-        switch (ClientFiles::readFile(record, synced, ClientFiles::kMarkBound)) {
+        switch (ClientFiles::readFile(record, synced)) {
         case ClientFiles::Read::Ok:
             if (!readSynced(synced, at.synced, at.hostSynced)) {
                 at.synced.clear();
