@@ -1,5 +1,6 @@
 #include "platform/ArchiveFiles.h"
 
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
 #include <archive.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,54 +129,6 @@ bool makeFolders(const std::string &root, const std::string &rel, std::string *e
     return true;
 }
 
-// Writes the data that Fill produces into a new file beside Dest and renames
-// it over Dest, so a link at Dest is replaced, not followed, and a failure
-// leaves the old file as it was.
-template <class Fill>
-bool writeFileAtomically(const std::string &dest, Fill fill, std::string *error)
-{
-    const size_t slash = dest.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : dest.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
-    std::string temp;
-    int fd = -1;
-    for (int i = 0; i < 100 && fd < 0; ++i) {
-        temp = dir + "." + name + ".part" + std::to_string(::getpid()) + "_" + std::to_string(i);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        setError(error, "cannot create " + dest + ": " + std::strerror(errno));
-        return false;
-    }
-    const bool ok = fill(fd, error);
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(temp.c_str(), dest.c_str()) != 0) {
-        if (ok && error)
-            *error = "cannot write " + dest + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void *data, size_t n)
-{
-    const char *p = static_cast<const char *>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // Copies the current entry's data of A into Fd.
 bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
 {
@@ -194,15 +146,16 @@ bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
             setError(error, "archive content too large");
             return false;
         }
-        if (!writeAll(fd, buf, size_t(n))) {
+        if (!ClientFiles::writeAll(fd, buf, size_t(n))) {
             setError(error, std::string("write failed: ") + std::strerror(errno));
             return false;
         }
     }
 }
 
-// The name stored in a gzip header (RFC 1952), empty when there is none.
-std::string gzipStoredName(const std::string &path, bool &isGzip)
+// The name stored in a gzip header (RFC 1952), empty when there is none;
+// refused says why the file was not read (File::why), empty when it was.
+std::string gzipStoredName(const std::string &path, bool &isGzip, std::string &refused)
 {
     isGzip = false;
     ClientFiles::File f(path);
@@ -214,8 +167,10 @@ std::string gzipStoredName(const std::string &path, bool &isGzip)
             break;
         n += size_t(got);
     }
-    if (!f.ok())
+    if (!f.ok()) {
+        refused = f.why();
         return std::string();
+    }
     if (n < 10 || head[0] != 0x1f || head[1] != 0x8b || head[2] != 8)
         return std::string();
     isGzip = true;
@@ -274,7 +229,12 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
                          std::string *Error)
 {
     bool isGzip = false;
-    std::string name = plainFileName(gzipStoredName(Archive, isGzip));
+    std::string refused;
+    std::string name = plainFileName(gzipStoredName(Archive, isGzip, refused));
+    if (!refused.empty()) {
+        setError(Error, "cannot open " + Archive + ": " + refused);
+        return -1;
+    }
     if (!isGzip) {
         setError(Error, "not a gzip file: " + Archive);
         return -1;
@@ -306,7 +266,7 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
         return -1;
     }
     long long total = 0;
-    const bool ok = writeFileAtomically(
+    const bool ok = ClientFiles::writeAtomically(
         dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); }, Error);
     return ok ? 1 : -1;
 }
@@ -376,7 +336,7 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
             setError(Error, "a folder stands where a file goes: " + dest);
             return -1;
         }
-        if (!writeFileAtomically(
+        if (!ClientFiles::writeAtomically(
                 dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); },
                 Error))
             return -1;
@@ -430,7 +390,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         for (const std::string &name : names) {
             const std::string path = dir + name;
             // What lies in the folder now: never a link's target.
-            ClientFiles::File file(path, 0, false);
+            ClientFiles::File file(path, false);
             if (!file.ok()) {
                 setError(error, "cannot read " + path + ": " + file.why());
                 return false;
@@ -470,7 +430,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         }
         return true;
     };
-    if (!writeFileAtomically(Archive, pack, Error))
+    if (!ClientFiles::writeAtomically(Archive, pack, Error))
         return -1;
     return count;
 }

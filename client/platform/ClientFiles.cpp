@@ -70,8 +70,7 @@ size_t boundOf(const std::string &path)
     return endsWith(path, ".synced") || endsWith(path, ".changed") ? kMarkBound : kFileBound;
 }
 
-File::File(const std::string &path, size_t bound, bool followLinks)
-    : path_(path), bound_(bound ? bound : boundOf(path))
+File::File(const std::string &path, bool followLinks) : path_(path), bound_(boundOf(path))
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                             (followLinks ? 0 : O_NOFOLLOW));
@@ -184,16 +183,16 @@ bool File::readAll(std::string &bytes)
     }
 }
 
-Read readFile(const std::string &path, std::string &bytes, size_t bound)
+Read readFile(const std::string &path, std::string &bytes)
 {
-    File file(path, bound);
+    File file(path);
     file.readAll(bytes);
     return file.status();
 }
 
-Read checkFile(const std::string &path, size_t bound)
+Read checkFile(const std::string &path)
 {
-    return File(path, bound).status();
+    return File(path).status();
 }
 
 } // namespace ClientFiles

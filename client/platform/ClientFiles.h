@@ -49,9 +49,9 @@ enum class Read {
 class File
 {
   public:
-    // followLinks false: a link is refused too (the files a profile archive
-    // packs).
-    explicit File(const std::string &path, size_t bound = 0, bool followLinks = true);
+    // Read up to boundOf(path). followLinks false: a link is refused too
+    // (the files a profile archive packs).
+    explicit File(const std::string &path, bool followLinks = true);
     ~File();
     File(const File &) = delete;
     File &operator=(const File &) = delete;
@@ -86,10 +86,10 @@ class File
 };
 
 // The whole file; bytes empty unless Ok.
-Read readFile(const std::string &path, std::string &bytes, size_t bound = 0);
+Read readFile(const std::string &path, std::string &bytes);
 // Whether a reader that opens the file itself (Qt's settings) may: Ok or
 // Missing. The file is opened as File opens it and closed unread.
-Read checkFile(const std::string &path, size_t bound = 0);
+Read checkFile(const std::string &path);
 
 } // namespace ClientFiles
 

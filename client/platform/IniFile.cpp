@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 
@@ -136,16 +137,7 @@ Load load(const std::string &path, Document &doc)
 
 bool writeAll(int fd, const std::string &data)
 {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return ClientFiles::writeAll(fd, data.data(), data.size());
 }
 
 IniFile::WriteObserver &writeObserver()
@@ -154,28 +146,29 @@ IniFile::WriteObserver &writeObserver()
     return observer;
 }
 
-bool saveFile(const std::string &path, const Document &doc);
+bool saveFile(std::string target, const Document &doc);
 
 // Replaces the file's content and tells the observer.
 bool save(const std::string &path, const Document &doc)
 {
-    if (!saveFile(path, doc))
+    const std::string target = pathForWriting(path);
+    if (!saveFile(target, doc))
         return false;
     if (writeObserver())
-        writeObserver()(pathForWriting(path));
+        writeObserver()(target);
     return true;
 }
 
-// Replaces the file's content. An existing file is replaced through a
-// temporary file and a rename, so a failed write leaves the old content; where
-// the folder does not allow that, the file is rewritten in place.
-bool saveFile(const std::string &path, const Document &doc)
+// Replaces the content of the file at Target (as pathForWriting resolved
+// it). An existing file is replaced through a temporary file and a rename, so
+// a failed write leaves the old content; where the folder does not allow
+// that, the file is rewritten in place.
+bool saveFile(std::string target, const Document &doc)
 {
     std::string data;
     for (const Line &l : doc.lines)
         data += l.text + l.eol;
 
-    std::string target = pathForWriting(path);
     char real[PATH_MAX];
     if (::realpath(target.c_str(), real))
         target = real;

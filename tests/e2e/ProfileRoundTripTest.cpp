@@ -90,12 +90,15 @@ std::string failingArchive(const std::string &groupIni)
 }
 
 // korzgw's copy as another folder of the dealer would have sent it: the
-// folder's files with one more group.
-void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group)
+// folder's files with one more group, and these files more.
+void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group,
+                    const Files &more = {})
 {
     QTemporaryDir made;
     const std::string dir = made.path().toStdString() + "/";
     for (const auto &f : folderFiles(folder))
+        writeFileBytes(dir + f.first, f.second);
+    for (const auto &f : more)
         writeFileBytes(dir + f.first, f.second);
     writeFileBytes(dir + "VQRSETUP.ini", readFileBytes(dir + "VQRSETUP.ini") + group + "\r\n");
     ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
@@ -155,16 +158,24 @@ class ProfileRoundTrip : public SessionAtGateway
         QCoreApplication::sendPostedEvents();
         log = std::make_unique<LogRecorder>();
     }
-    // What the log names as set aside, with its files.
-    std::vector<Files> setAside()
+    // The folders the log names as set aside.
+    std::vector<std::string> asideFolders()
     {
-        std::vector<Files> aside;
+        std::vector<std::string> aside;
         const std::string said = big5("另存於 ");
         for (const auto &l : log->lines) {
             const size_t at = l.first.find(said);
             if (at != std::string::npos)
-                aside.push_back(folderFiles(l.first.substr(at + said.size())));
+                aside.push_back(l.first.substr(at + said.size()));
         }
+        return aside;
+    }
+    // What the log names as set aside, with its files.
+    std::vector<Files> setAside()
+    {
+        std::vector<Files> aside;
+        for (const std::string &folder : asideFolders())
+            aside.push_back(folderFiles(folder));
         return aside;
     }
     // A logout whose upload korzgw holds, during which the program is
@@ -309,6 +320,60 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Mine_garbage"},
          "dealer1.synced: it holds no record of the folder's content",
          ""},
+        {"the dealer's folder for files cannot take the host's copy",
+         [&] {
+             logInDealer();
+             setGroup("Mine_noExports");
+             forcedOut();
+             writeFileBytes(marks(program) + ".synced", "garbage");
+             writeFileBytes(program.root() + "Exports", "a file where the folder goes");
+             return true;
+         },
+         {"Base", "Mine_noExports"},
+         {"Base"},
+         {"Mine_noExports"},
+         big5("保留本機的使用者設定檔，主機的設定檔另存於 "),
+         ""},
+        {"a restore that ended between its two renames left the old folder beside",
+         [&] {
+             const std::string old = users(program) + ".old-Ab12Cd";
+             if (::mkdir(old.c_str(), 0755) != 0)
+                 return false;
+             writeFileBytes(old + "/Group.ini", "[Old]\r\nkey=Left\r\n");
+             return true;
+         },
+         {"Base"},
+         {},
+         {"Base"},
+         big5("還原使用者設定檔"),
+         ""},
+        {"korzgw's copy restored with a log file, then a change not uploaded",
+         [&] {
+             storeElsewhere(stored(), users(program), "Host_Log", {{"Trade.log", "a log\r\n"}});
+             logInDealer();
+             setGroup("Mine_afterLog");
+             forcedOut();
+             return true;
+         },
+         {"Host_Log", "Mine_afterLog"},
+         {},
+         {"Mine_afterLog"},
+         "User profile kept: changes of this folder have not reached the host yet",
+         ""},
+        {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
+         [&] {
+             storeElsewhere(stored(), users(program), "Host_Lacks");
+             writeFileBytes(users(program) + "/Local.ini", "[Local]\r\nkey=Own_File\r\n");
+             logInDealer();
+             setGroup("Mine_afterOwn");
+             forcedOut();
+             return true;
+         },
+         {"Host_Lacks", "Own_File", "Mine_afterOwn"},
+         {},
+         {"Own_File", "Mine_afterOwn"},
+         "User profile kept: changes of this folder have not reached the host yet",
+         ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },
          {"Base"},
@@ -370,7 +435,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         // dealer1's settings "Base", confirmed by korzgw, in the first folder.
         restartOn(program);
         for (const ProgramFolder *p : {&program, &second})
-            std::system(("rm -rf '" + users(*p) + "' '" + marks(*p) + ".changed' '" + marks(*p) +
+            std::system(("rm -rf '" + users(*p) + "'* '" + marks(*p) + ".changed' '" + marks(*p) +
                          ".synced' '" + p->root() + "Exports'")
                             .c_str());
         std::system(("rm -rf '" + stored() + "'*").c_str());
@@ -402,6 +467,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         for (const std::string &s : row.inFolder)
             EXPECT_TRUE(holds(now, s)) << s << "\n" << logText();
         const std::vector<Files> aside = setAside();
+        const std::vector<std::string> asideAt = asideFolders();
         EXPECT_EQ(aside.size(), row.setAside.empty() ? 0u : 1u) << logText();
         for (const std::string &s : row.setAside)
             EXPECT_TRUE(!aside.empty() && holds(aside[0], s)) << s << "\n" << logText();
@@ -413,10 +479,16 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
                       std::string::npos);
         if (std::string(row.name).find("member fails") != std::string::npos)
             EXPECT_EQ(now, before) << "the folder exactly as it was";
-        // Nothing of a restore is left beside the folder.
+        // Nothing of a restore is left beside the folder, but a copy the log
+        // names as set aside there.
+        QStringList beside{"dealer1"};
+        for (const std::string &f : asideFolders())
+            if (f.compare(0, users(folder).size() + 1, users(folder) + ".") == 0)
+                beside << QDir(QString::fromStdString(f)).dirName();
+        beside.sort();
         EXPECT_EQ(QDir(QString::fromStdString(folder.root() + "Users"))
-                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                  QStringList{"dealer1"});
+                      .entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+                  beside);
 
         logOut();
         if (refused) {
@@ -431,5 +503,10 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
                 EXPECT_TRUE(holds(kept, s)) << s;
             EXPECT_EQ(kept, folderFiles(users(folder)));
         }
+        // What was set aside outlives the next login.
+        if (aside.empty())
+            continue;
+        logInDealer();
+        EXPECT_EQ(folderFiles(asideAt[0]), aside[0]) << asideAt[0] << "\n" << logText();
     }
 }

@@ -160,6 +160,13 @@ TEST_P(OwnFiles, IsReadOnlyAsAPlainFileUpToItsBoundAndARefusalIsNamedOnce)
                      std::string(reader.name) == "IniFile")
                 EXPECT_TRUE(read);
         }
+        // An archive refused so says why, never that it is no archive.
+        if (kind.refused)
+            for (const auto unpack : {ArchiveFiles::Gunzip, ArchiveFiles::Untar}) {
+                std::string why;
+                EXPECT_LT(unpack(path, scratch, &why), 0);
+                EXPECT_NE(why.find(path + ": "), std::string::npos) << why;
+            }
         int named = 0;
         for (const auto &l : log.lines)
             named +=

@@ -17,32 +17,42 @@ namespace korz
 namespace
 {
 
-std::string withSlash(const std::string &dir)
-{
-    if (dir.empty() || dir.back() == '/')
-        return dir;
-    return dir + "/";
-}
-
 bool lstatOf(const std::string &path, struct stat &st)
 {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool isRealDir(const std::string &path)
+bool endsWith(const std::string &s, const std::string &tail)
 {
-    struct stat st;
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return lstatOf(p, st) && S_ISDIR(st.st_mode);
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The entry names of a folder, without "." and "..".
-std::vector<std::string> entriesOf(const std::string &folder)
+} // namespace
+
+std::string FolderCleanup::WithSlash(const std::string &Path)
+{
+    if (Path.empty() || Path.back() == '/')
+        return Path;
+    return Path + "/";
+}
+
+std::string FolderCleanup::WithoutSlash(std::string Path)
+{
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    return Path;
+}
+
+bool FolderCleanup::IsRealFolder(const std::string &Path)
+{
+    struct stat st;
+    return lstatOf(WithoutSlash(Path), st) && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> FolderCleanup::Entries(const std::string &Folder)
 {
     std::vector<std::string> names;
-    DIR *d = ::opendir(folder.c_str());
+    DIR *d = ::opendir(Folder.c_str());
     if (!d)
         return names;
     while (dirent *e = ::readdir(d)) {
@@ -55,27 +65,38 @@ std::vector<std::string> entriesOf(const std::string &folder)
     return names;
 }
 
-bool endsWith(const std::string &s, const std::string &tail)
+bool FolderCleanup::MakeFolder(const std::string &Path)
 {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    if (Path.empty())
+        return false;
+    for (size_t slash = Path.find('/', 1); slash != std::string::npos;
+         slash = Path.find('/', slash + 1))
+        ::mkdir(Path.substr(0, slash).c_str(), 0755);
+    ::mkdir(Path.c_str(), 0755);
+    struct stat st;
+    return ::stat(WithoutSlash(Path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-} // namespace
+bool FolderCleanup::IsCleared(const std::string &Dir, const std::string &Name)
+{
+    struct stat st;
+    return lstatOf(WithSlash(Dir) + Name, st) &&
+           (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && endsWith(Name, "log")));
+}
 
 bool FolderCleanup::ClearFolder(const std::string &Folder)
 {
-    if (Folder.empty() || !isRealDir(Folder))
+    if (Folder.empty() || !IsRealFolder(Folder))
         return false;
-    const std::string dir = withSlash(Folder);
+    const std::string dir = WithSlash(Folder);
     bool removed = false;
-    for (const std::string &name : entriesOf(dir)) {
-        struct stat st;
-        if (!lstatOf(dir + name, st))
+    for (const std::string &name : Entries(dir)) {
+        if (!IsCleared(dir, name))
             continue;
-        if (S_ISDIR(st.st_mode)) {
+        if (IsRealFolder(dir + name)) {
             DeleteFolderTree(dir + name);
             removed = true;
-        } else if (S_ISREG(st.st_mode) && endsWith(name, "log")) {
+        } else {
             ::unlink((dir + name).c_str());
         }
     }
@@ -84,10 +105,10 @@ bool FolderCleanup::ClearFolder(const std::string &Folder)
 
 void FolderCleanup::DeleteFolderTree(const std::string &Folder)
 {
-    if (Folder.empty() || !isRealDir(Folder))
+    if (Folder.empty() || !IsRealFolder(Folder))
         return;
-    const std::string dir = withSlash(Folder);
-    for (const std::string &name : entriesOf(dir)) {
+    const std::string dir = WithSlash(Folder);
+    for (const std::string &name : Entries(dir)) {
         struct stat st;
         if (!lstatOf(dir + name, st))
             continue;
@@ -96,10 +117,7 @@ void FolderCleanup::DeleteFolderTree(const std::string &Folder)
         else if (S_ISREG(st.st_mode))
             ::unlink((dir + name).c_str());
     }
-    std::string path = Folder;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (::rmdir(path.c_str()) == 0)
+    if (::rmdir(WithoutSlash(Folder).c_str()) == 0)
         appLog(big5("刪除目錄->") + Folder, 0);
     else
         appLog(big5("刪除失敗->") + Folder, 0);
@@ -110,19 +128,19 @@ void FolderCleanup::CleanOldLogs(int Days, const std::string &LogDir, const std:
     DeleteOldFiles(LogDir, "*.log", Days);
     if (SessionDir.empty())
         return;
-    const std::string session = withSlash(SessionDir);
+    const std::string session = WithSlash(SessionDir);
     for (const char *sub : {"plog/", "sess/", "slide/"})
         DeleteOldDateFolders(session + sub, Days);
 }
 
 void FolderCleanup::DeleteOldFiles(const std::string &Folder, const std::string &Pattern, int Days)
 {
-    if (Folder.empty() || !isRealDir(Folder))
+    if (Folder.empty() || !IsRealFolder(Folder))
         return;
-    const std::string dir = withSlash(Folder);
+    const std::string dir = WithSlash(Folder);
     const int cutOff = Clock::today().addDays(-Days).toString(QStringLiteral("yyyyMMdd")).toInt();
     const bool all = Pattern == "*.*" || Pattern == "*";
-    for (const std::string &name : entriesOf(dir)) {
+    for (const std::string &name : Entries(dir)) {
         if (name.size() <= 3 || (!all && ::fnmatch(Pattern.c_str(), name.c_str(), 0) != 0))
             continue;
         struct stat st;
@@ -136,13 +154,13 @@ void FolderCleanup::DeleteOldFiles(const std::string &Folder, const std::string 
 
 void FolderCleanup::DeleteOldDateFolders(const std::string &Folder, int Days)
 {
-    if (Folder.empty() || !isRealDir(Folder))
+    if (Folder.empty() || !IsRealFolder(Folder))
         return;
-    const std::string dir = withSlash(Folder);
+    const std::string dir = WithSlash(Folder);
     const std::string cutOff =
         Clock::today().addDays(-Days).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    for (const std::string &name : entriesOf(dir)) {
-        if (name.size() < 10 || !isRealDir(dir + name))
+    for (const std::string &name : Entries(dir)) {
+        if (name.size() < 10 || !IsRealFolder(dir + name))
             continue;
         if (name < cutOff)
             DeleteOldFiles(dir + name, "*.*", Days);

@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korz
@@ -74,21 +73,6 @@ bool writeEmptyFile(const std::string &path)
 {
     std::FILE *f = std::fopen(path.c_str(), "wb");
     return f && std::fclose(f) == 0;
-}
-
-bool makeFolder(const std::string &path)
-{
-    if (path.empty())
-        return false;
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
-    struct stat st;
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The product's quote file (failed or not: a missing file changes nothing),
@@ -200,7 +184,7 @@ void LoginSetup::AfterLogin()
     s_.State.ProfileAtLogin = ProfileMark::AtLogin();
     s_.State.KeepLocalProfile =
         plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir, &s_.State.ProfileAtLogin);
-    if (!plixAP || !makeFolder(plixAP->UserDir))
+    if (!plixAP || !FolderCleanup::MakeFolder(plixAP->UserDir))
         appLog(big5("無法建立 Users 目錄"), 1);
     RequestUserProfile();
     appLog(big5("要求使用者設定檔"), 0);
@@ -410,7 +394,7 @@ void LoginSetup::ProcessUserProfile(int Status)
     }
     const std::string sys = sysDir();
     if (!fileExists(user + "Group.ini")) {
-        makeFolder(user);
+        FolderCleanup::MakeFolder(user);
         copyFile(sys + "Group.ini", user + "Group.ini", false);
     }
     const std::string archive = downDir() + "UserProfile.tar.gz";
@@ -421,7 +405,7 @@ void LoginSetup::ProcessUserProfile(int Status)
     }
     if (Status <= 0) {
         appLog("UserProfilePath=" + user, 0);
-        makeFolder(user);
+        FolderCleanup::MakeFolder(user);
     } else if (Status == NoProfileStatus) {
         if (s_.State.ProfileAtLogin.holdsFiles) {
             // The host lost what this folder holds: it goes up as his
@@ -473,14 +457,14 @@ void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
     }
     if (host.HostContent() == ProfileMark::Content(Folder)) {
         // The host took the folder's last upload after all.
-        ProfileMark::Restored(Folder);
+        ProfileMark::Restored(Folder, host.HostContent());
         appLog("User profile kept: the host's copy holds the same", 0);
         return;
     }
     // Whether the host's copy changed since the folder last agreed with it
     // is not known when their agreement cannot be read or was never kept.
-    const bool unknown = at.damaged || at.synced.empty();
-    if (!unknown && host.HostContent() == at.synced) {
+    const bool unknown = at.damaged || at.hostSynced.empty();
+    if (!unknown && host.HostContent() == at.hostSynced) {
         // The host's copy is the one the folder last agreed with: the
         // folder's changes are newer.
         appLog(kept, 0);
@@ -495,7 +479,7 @@ void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
     if (!unknown) {
         const std::string aside = host.SetFolderAside(where);
         if (!aside.empty() && host.SwapIn()) {
-            ProfileMark::Restored(Folder);
+            ProfileMark::Restored(Folder, host.HostContent());
             appLog(big5("還原使用者設定檔"), 0);
             appLog(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
                        aside,
@@ -530,7 +514,7 @@ bool LoginSetup::RestoreUserProfile(const std::string &Folder, const std::string
         appLog(restore.error(), 0);
         return false;
     }
-    ProfileMark::Restored(Folder);
+    ProfileMark::Restored(Folder, restore.HostContent());
     return true;
 }
 

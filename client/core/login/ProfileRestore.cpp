@@ -3,6 +3,7 @@
 #include "core/login/FolderCleanup.h"
 #include "core/session/ProfileMark.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -22,24 +22,11 @@ namespace korz
 namespace
 {
 
-std::string withoutSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-bool isFolder(const std::string &path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Removes a folder the restore made or set free, with everything in it,
 // never following a link.
 void removeTree(const std::string &path)
 {
-    if (path.empty() || !isFolder(path))
+    if (path.empty() || !FolderCleanup::IsRealFolder(path))
         return;
     ::nftw(
         path.c_str(),
@@ -53,41 +40,24 @@ void removeTree(const std::string &path)
         16, FTW_DEPTH | FTW_PHYS);
 }
 
-// The entries of a folder, without "." and "..".
-std::vector<std::string> folderEntries(const std::string &folder)
-{
-    std::vector<std::string> names;
-    if (DIR *d = ::opendir(folder.c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
-
 // A file of the user folder copied whole (never through a link).
 bool copyWhole(const std::string &from, const std::string &to, std::string &error)
 {
-    ClientFiles::File in(from, 0, false);
+    ClientFiles::File in(from, false);
     std::string bytes;
     if (!in.readAll(bytes)) {
         error = "cannot read " + from + ": " + in.why();
         return false;
     }
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    ok = fd >= 0 && ::close(fd) == 0 && ok;
-    if (!ok)
-        error = "cannot write " + to + ": " + std::strerror(errno);
-    return ok;
+    return ClientFiles::writeAtomically(to, bytes, &error);
 }
 
 } // namespace
 
-ProfileRestore::ProfileRestore(std::string Folder) : folder_(withoutSlash(std::move(Folder))) {}
+ProfileRestore::ProfileRestore(std::string Folder)
+    : folder_(FolderCleanup::WithoutSlash(std::move(Folder)))
+{
+}
 
 ProfileRestore::~ProfileRestore()
 {
@@ -104,13 +74,16 @@ bool ProfileRestore::Stage(const std::string &Archive)
         error_ = "no user folder to restore into";
         return false;
     }
-    // What a restore that never ended left beside the folder.
+    // What a restore that never ended left beside the folder: its staged
+    // copy, or the folder it replaced.
     const size_t slash = folder_.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
-    const std::string left = folder_.substr(slash + 1) + ".restore-";
-    for (const std::string &name : folderEntries(parent))
-        if (name.compare(0, left.size(), left) == 0)
-            removeTree(parent + "/" + name);
+    for (const char *ending : {".restore-", ".old-"}) {
+        const std::string left = folder_.substr(slash + 1) + ending;
+        for (const std::string &name : FolderCleanup::Entries(parent))
+            if (name.compare(0, left.size(), left) == 0)
+                removeTree(parent + "/" + name);
+    }
 
     std::string made = folder_ + ".restore-XXXXXX";
     if (!::mkdtemp(made.data())) {
@@ -151,11 +124,10 @@ bool ProfileRestore::SwapIn()
     FolderCleanup::ClearFolder(stagedDir);
     // The folder's own files the host's copy lacks stay, as an unpacking
     // over the folder left them: linked, so nothing of them is read.
-    for (const std::string &name : folderEntries(folder_)) {
+    for (const std::string &name : FolderCleanup::Entries(folder_)) {
         struct stat st;
-        if (::lstat((folderDir + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-            (S_ISREG(st.st_mode) && name.size() >= 3 &&
-             name.compare(name.size() - 3, 3, "log") == 0) ||
+        if (FolderCleanup::IsCleared(folderDir, name) ||
+            ::lstat((folderDir + name).c_str(), &st) != 0 ||
             ::lstat((stagedDir + name).c_str(), &st) == 0)
             continue;
         if (::link((folderDir + name).c_str(), (stagedDir + name).c_str()) != 0 &&
@@ -166,7 +138,7 @@ bool ProfileRestore::SwapIn()
         }
     }
 
-    if (!isFolder(folder_)) {
+    if (!FolderCleanup::IsRealFolder(folder_)) {
         if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
             error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
             return false;
@@ -198,12 +170,17 @@ bool ProfileRestore::SwapIn()
 
 std::string ProfileRestore::newAsideFolder(const std::string &Where, const char *whose)
 {
-    const std::string base = withoutSlash(Where) + "/UserProfile-" + whose + "-" +
-                             Clock::yyyymmdd() + "-" + Clock::hhmmss();
-    for (size_t slash = Where.find('/', 1); slash != std::string::npos;
-         slash = Where.find('/', slash + 1))
-        ::mkdir(Where.substr(0, slash).c_str(), 0755);
-    ::mkdir(withoutSlash(Where).c_str(), 0755);
+    FolderCleanup::MakeFolder(Where);
+    const std::string made =
+        newFolder(FolderCleanup::WithoutSlash(Where) + "/UserProfile-" + whose);
+    if (made.empty())
+        error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
+    return made;
+}
+
+std::string ProfileRestore::newFolder(const std::string &Named)
+{
+    const std::string base = Named + "-" + Clock::yyyymmdd() + "-" + Clock::hhmmss();
     for (int n = 1; n < 100; ++n) {
         const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
         if (::mkdir(path.c_str(), 0755) == 0)
@@ -211,7 +188,6 @@ std::string ProfileRestore::newAsideFolder(const std::string &Where, const char 
         if (errno != EEXIST)
             break;
     }
-    error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
     return {};
 }
 
@@ -230,9 +206,14 @@ std::string ProfileRestore::SetStagedAside(const std::string &Where)
         return aside + "/";
     }
     error_ = "cannot set aside in " + Where + ": " + std::strerror(errno);
-    // Where the dealer's folder for files cannot take it, it stays where it
-    // was unpacked, beside the user folder, and is not removed.
-    const std::string kept = staged_ + "/";
+    // Where the dealer's folder for files cannot take it, it stays beside
+    // the user folder, under a name the next restore does not take for its
+    // own leftover; it is not removed.
+    const std::string beside = newFolder(folder_ + ".UserProfile-host");
+    const std::string kept = !beside.empty() && ::rmdir(beside.c_str()) == 0 &&
+                                     ::rename(staged_.c_str(), beside.c_str()) == 0
+                                 ? beside + "/"
+                                 : staged_ + "/";
     staged_.clear();
     return kept;
 }

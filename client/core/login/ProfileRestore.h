@@ -37,7 +37,9 @@ class ProfileRestore
     bool SwapIn();
 
     // Moves the staged copy whole into a new folder in Where (the dealer's
-    // folder for files); its path, empty (error()) when it could not be.
+    // folder for files); its path. Where Where cannot take it (error()), it
+    // is kept whole beside the user folder ("<folder>.UserProfile-host-
+    // <date>-<time>"), never removed by a restore; that path.
     std::string SetStagedAside(const std::string &Where);
     // Copies the user folder's files whole into a new folder in Where; its
     // path, empty (error()) when they could not all be copied.
@@ -47,6 +49,9 @@ class ProfileRestore
 
   private:
     std::string newAsideFolder(const std::string &Where, const char *whose);
+    // A new empty folder "<Named>-<date>-<time>" ("-2", "-3"... after it when
+    // taken); empty when none could be made.
+    static std::string newFolder(const std::string &Named);
 
     std::string folder_; // without "/" at its end
     std::string staged_; // the fresh folder beside it; empty when none

@@ -156,20 +156,11 @@ QStringList MdiChildWindows::UnsavedWork()
 
 bool MdiChildWindows::StoreWindowSettings()
 {
-    const std::string folder = plixAP ? plixAP->UserDir : std::string();
-    const std::string before = ProfileMark::Content(folder);
-    {
-        const ProfileMark::JudgedByContent stores;
+    return ProfileMark::ChangedBy(plixAP ? plixAP->UserDir : std::string(), [] {
         for (Form *f : Form::mdiChildren())
             if (auto *w = dynamic_cast<StoresAtClose *>(f))
                 w->StoreAtClose();
-    }
-    // A change is marked like any other: a program that dies before the
-    // host confirmed it keeps it at the next login.
-    const bool changed = ProfileMark::Content(folder) != before;
-    if (changed)
-        MarkProfileChanged();
-    return changed;
+    });
 }
 
 void MdiChildWindows::CloseLoginWindows()

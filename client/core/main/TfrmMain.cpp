@@ -427,12 +427,10 @@ void TfrmMain::mnuBSTestClick()
     // All or nothing, as the login's restore; what it brings is the
     // dealer's own change of the folder.
     ProfileRestore restore(folder);
-    const std::string before = ProfileMark::Content(folder);
-    const bool restored = restore.Stage(archive) && restore.SwapIn();
+    bool restored = false;
+    ProfileMark::ChangedBy(folder, [&] { restored = restore.Stage(archive) && restore.SwapIn(); });
     if (!restored)
         appLog(restore.error(), 1);
-    else if (ProfileMark::Content(folder) != before)
-        MarkProfileChanged();
     appLog("Extract no = " + std::to_string(restored ? restore.Files() : 0), 0);
 }
 

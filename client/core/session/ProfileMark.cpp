@@ -3,12 +3,12 @@
 #include "core/objects/TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
 #include <QCryptographicHash>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +24,18 @@ bool isContentDigest(const std::string &text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The record of agreement: the folder's content and the host's, or one
+// content for both (as an upload leaves it, and as older records hold it).
+bool readSynced(const std::string &text, std::string &folder, std::string &host)
+{
+    const size_t end = text.find('\n');
+    folder = text.substr(0, end);
+    host = end == std::string::npos ? folder : text.substr(end + 1);
+    if (!host.empty() && host.back() == '\n')
+        host.pop_back();
+    return isContentDigest(folder) && isContentDigest(host);
+}
+
 // The folder a path lies in, resolved; empty when it does not exist.
 std::string resolvedFolder(std::string path)
 {
@@ -31,24 +43,6 @@ std::string resolvedFolder(std::string path)
         path.pop_back();
     char real[PATH_MAX];
     return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
-// A mark's file replaced whole through a fresh file beside it, so that
-// whatever stood there (a FIFO, a link) is replaced by name, never written
-// through.
-bool writeMarkFile(const std::string &path, const std::string &bytes)
-{
-    const std::string temp = path + ".new";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
 }
 
 } // namespace
@@ -78,7 +72,7 @@ std::string ProfileMark::Content(const std::string &Folder, bool *damaged)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const std::string &name : names) {
         // As the archive would pack it.
-        ClientFiles::File file(dir + name, 0, false);
+        ClientFiles::File file(dir + name, false);
         std::string bytes;
         if (!file.readAll(bytes)) {
             if (damaged)
@@ -108,7 +102,7 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
     // never opened.
     if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
-    if (marked ? !writeMarkFile(path, "") : ::unlink(path.c_str()) != 0)
+    if (marked ? !ClientFiles::writeAtomically(path, "") : ::unlink(path.c_str()) != 0)
         appLog("User profile: cannot " + std::string(marked ? "write " : "remove ") + path, 1);
 }
 
@@ -121,11 +115,11 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     if (!mark.empty()) {
         const std::string record = userFile(Folder, ".synced");
         std::string synced;
-        switch (ClientFiles::readFile(record, synced, ClientFiles::kMarkBound)) {
+        switch (ClientFiles::readFile(record, synced)) {
         case ClientFiles::Read::Ok:
-            if (isContentDigest(synced)) {
-                at.synced = synced;
-            } else {
+            if (!readSynced(synced, at.synced, at.hostSynced)) {
+                at.synced.clear();
+                at.hostSynced.clear();
                 at.damaged = true;
                 appLog("cannot read " + record + ": it holds no record of the folder's content", 1);
             }
@@ -151,18 +145,20 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     return ProfileChanged;
 }
 
-void ProfileMark::writeSynced(const std::string &Folder, const std::string &content)
+void ProfileMark::writeSynced(const std::string &Folder, const std::string &content,
+                              const std::string &hostContent)
 {
     const std::string path = userFile(Folder, ".synced");
-    if (path.empty() || content.empty())
+    if (path.empty() || content.empty() || hostContent.empty())
         return;
-    if (!writeMarkFile(path, content))
+    if (!ClientFiles::writeAtomically(path, hostContent == content ? content
+                                                                   : content + "\n" + hostContent))
         appLog("User profile: cannot write " + path, 1);
 }
 
-void ProfileMark::Restored(const std::string &Folder)
+void ProfileMark::Restored(const std::string &Folder, const std::string &HostContent)
 {
-    writeSynced(Folder, Content(Folder));
+    writeSynced(Folder, Content(Folder), HostContent);
     ProfileChanged = false;
     setMarked(Folder, false);
 }
@@ -174,7 +170,7 @@ ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)
 
 void ProfileMark::UploadConfirmed(const Packed &packed)
 {
-    writeSynced(packed.folder, packed.content);
+    writeSynced(packed.folder, packed.content, packed.content);
     if (marks_ != packed.marks)
         return;
     ProfileChanged = false;
@@ -190,6 +186,19 @@ void ProfileMark::Written(const std::string &path)
         resolvedFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
     if (!folder.empty() && folder == resolvedFolder(plixAP->UserDir))
         MarkProfileChanged();
+}
+
+bool ProfileMark::ChangedBy(const std::string &Folder, const std::function<void()> &Act)
+{
+    const std::string before = Content(Folder);
+    {
+        const JudgedByContent judged;
+        Act();
+    }
+    const bool changed = Content(Folder) != before;
+    if (changed)
+        MarkProfileChanged();
+    return changed;
 }
 
 ProfileMark::JudgedByContent::JudgedByContent()

@@ -10,8 +10,12 @@
 // per user in the upload folder ("<user folder>.changed"), beside the
 // folder's content as it last agreed with the host ("<user folder>.synced":
 // restored from the host's copy, or uploaded and confirmed), so that it
-// outlives the program. Marks that cannot be read are damage: the folder is
-// kept.
+// outlives the program. A restore keeps what the folder holds and what the
+// host's copy held apart (they differ by the log files a restore drops and
+// the folder's own files it keeps): the record then holds both, one per
+// line, the folder's first. Marks that cannot be read are damage: the folder
+// is kept.
+#include <functional>
 #include <string>
 
 namespace korz
@@ -40,9 +44,10 @@ class ProfileMark
         bool damaged = false;
         // The folder held files before the login put anything there.
         bool holdsFiles = false;
-        // Its content when it last agreed with the host; empty when it never
-        // did or that cannot be read.
-        std::string synced;
+        // Its content when it last agreed with the host, and the host's
+        // copy's content then; empty when it never did or that cannot be
+        // read.
+        std::string synced, hostSynced;
         // Its content now.
         std::string content;
     };
@@ -50,9 +55,10 @@ class ProfileMark
     // holds no file, or just what it held when it last agreed with the host,
     // is no change and goes. ProfileChanged becomes that user's mark.
     static bool TakeAtLogin(const std::string &Folder, AtLogin *found = nullptr);
-    // The folder was restored from the host's copy: the two agree, and it
-    // holds no change of its own any more.
-    static void Restored(const std::string &Folder);
+    // The folder was restored from the host's copy, whose content was
+    // HostContent (ProfileRestore::HostContent): the two agree, and it holds
+    // no change of its own any more.
+    static void Restored(const std::string &Folder, const std::string &HostContent);
 
     // What an upload sends: the folder's content when it was packed, and the
     // marks made before.
@@ -71,9 +77,14 @@ class ProfileMark
     // marks it (the ini writer tells every write here).
     static void Written(const std::string &path);
 
-    // While one lives, marks do not count: what the open windows store at
-    // closing is judged by comparing the folder's content instead, and the
-    // folder is marked when it changed.
+    // Runs Act under JudgedByContent and marks the logged-in user's folder
+    // changed when Folder's content differs after it; whether it did. A
+    // change is marked like any other: a program that dies before the host
+    // confirmed it keeps it at the next login.
+    static bool ChangedBy(const std::string &Folder, const std::function<void()> &Act);
+
+    // While one lives, MarkProfileChanged marks nothing (the ini writer's
+    // marks included); ChangedBy then judges by the folder's content.
     class JudgedByContent
     {
       public:
@@ -88,7 +99,8 @@ class ProfileMark
     // The user's file of the upload folder with this ending; empty without one.
     static std::string userFile(const std::string &Folder, const char *ending);
     static void setMarked(const std::string &Folder, bool marked);
-    static void writeSynced(const std::string &Folder, const std::string &content);
+    static void writeSynced(const std::string &Folder, const std::string &content,
+                            const std::string &hostContent);
     static unsigned long marks_;
     static int judgedByContent_;
 };

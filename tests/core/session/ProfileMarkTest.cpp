@@ -137,7 +137,7 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
         korztest::Watchdog watchdog(c.name);
         const std::string folder = logIn("dealer1");
         write(folder + "Group.ini", "[a]");
-        ProfileMark::Restored(folder);
+        ProfileMark::Restored(folder, ProfileMark::Content(folder));
         c.since(*this, folder);
         ProfileChanged = false;
         EXPECT_EQ(ProfileMark::TakeAtLogin(folder), c.kept);
