@@ -347,6 +347,18 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base"},
          big5("還原使用者設定檔"),
          ""},
+        {"a restore that ended between its two renames left the folder only beside, changed",
+         [&] {
+             logInDealer();
+             setGroup("Mine_halfway");
+             forcedOut();
+             return ::rename(users(program).c_str(), (users(program) + ".old-Ab12Cd").c_str()) == 0;
+         },
+         {"Mine_halfway"},
+         {},
+         {"Mine_halfway"},
+         "User profile kept: changes of this folder have not reached the host yet",
+         ""},
         {"korzgw's copy restored with a log file, then a change not uploaded",
          [&] {
              storeElsewhere(stored(), users(program), "Host_Log", {{"Trade.log", "a log\r\n"}});

@@ -181,6 +181,10 @@ void LoginSetup::AfterLogin()
     s_.State.ProfileNotRestored = false;
     if (plixAP)
         plixAP->SetUserDir();
+    if (plixAP && ProfileRestore::TakeBackInterrupted(plixAP->UserDir))
+        appLog("User profile put back in " + plixAP->UserDir +
+                   ": a restore that ended half-way had left it beside",
+               1);
     s_.State.ProfileAtLogin = ProfileMark::AtLogin();
     s_.State.KeepLocalProfile =
         plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir, &s_.State.ProfileAtLogin);

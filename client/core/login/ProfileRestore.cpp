@@ -168,6 +168,23 @@ bool ProfileRestore::SwapIn()
     return true;
 }
 
+bool ProfileRestore::TakeBackInterrupted(const std::string &Folder)
+{
+    const std::string folder = FolderCleanup::WithoutSlash(Folder);
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) == 0 || errno != ENOENT)
+        return false;
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+    const std::string left = folder.substr(slash + 1) + ".old-";
+    for (const std::string &name : FolderCleanup::Entries(parent))
+        if (name.compare(0, left.size(), left) == 0 &&
+            FolderCleanup::IsRealFolder(parent + "/" + name) &&
+            ::rename((parent + "/" + name).c_str(), folder.c_str()) == 0)
+            return true;
+    return false;
+}
+
 std::string ProfileRestore::newAsideFolder(const std::string &Where, const char *whose)
 {
     FolderCleanup::MakeFolder(Where);

@@ -47,6 +47,11 @@ class ProfileRestore
 
     const std::string &error() const { return error_; }
 
+    // A restore that ended between the two renames of a swap left the user
+    // folder only as its old copy beside it: that copy goes back in place
+    // (before the folder is judged or made). True when it did.
+    static bool TakeBackInterrupted(const std::string &Folder);
+
   private:
     std::string newAsideFolder(const std::string &Where, const char *whose);
     // A new empty folder "<Named>-<date>-<time>" ("-2", "-3"... after it when
