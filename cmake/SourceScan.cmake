@@ -8,6 +8,8 @@
 #
 # A rule file holds one entry a line; a line beginning with "#" is a comment:
 #   rule <what holds>             what the report says is broken
+#   scans <folder>                the project's folder the rule holds (the
+#                                 tests run it over that folder)
 #   forbid <name>: <regex>        a spelling that breaks the rule
 #   spare <name>: <regex>         a spelling that keeps it: taken out of the code
 #                                 before the forbidden ones are looked for
@@ -51,6 +53,8 @@ foreach(rule_file IN LISTS rule_files)
       continue()
     elseif(entry MATCHES "^rule[ \t]+(.+)$")
       set(${r}_what "${CMAKE_MATCH_1}")
+    elseif(entry MATCHES "^scans[ \t]+[^ \t]+$")
+      # For the tests, which run the rule over that folder.
     elseif(entry MATCHES "^(forbid|spare)[ \t]+([^:]+):[ \t]+(.+)$")
       set(kind ${CMAKE_MATCH_1}s)
       set(name "${CMAKE_MATCH_2}")

@@ -7,14 +7,26 @@ set(source_rules ${PROJECT_SOURCE_DIR}/cmake/SourceRules)
 set(planted_dir ${CMAKE_CURRENT_BINARY_DIR}/source_rules)
 file(REMOVE_RECURSE ${planted_dir})
 
-# The real sources. The client's rules are read in one pass, each file read once.
-add_test(NAME SourceRules.TheClientsSourcesKeepTheirRules
-  COMMAND ${CMAKE_COMMAND}
-          -DRULES=${source_rules}/EventLoops.rules,${source_rules}/ClientFiles.rules,${source_rules}/StayOnTop.rules
-          -DROOT=${PROJECT_SOURCE_DIR}/client -P ${PROJECT_SOURCE_DIR}/cmake/SourceScan.cmake)
-add_test(NAME SourceRules.KorzgwsSourcesKeepTheirRules
-  COMMAND ${CMAKE_COMMAND} -DRULES=${source_rules}/KorzgwFiles.rules
-          -DROOT=${PROJECT_SOURCE_DIR}/gateway -P ${PROJECT_SOURCE_DIR}/cmake/SourceScan.cmake)
+# The real sources: every rule file over the folder it scans, the rules of a
+# folder in one pass, each file read once.
+file(GLOB rule_files CONFIGURE_DEPENDS ${source_rules}/*.rules)
+set(scanned)
+foreach(rule_file IN LISTS rule_files)
+  file(STRINGS ${rule_file} folder REGEX "^scans[ \t]+")
+  string(REGEX REPLACE "^scans[ \t]+" "" folder "${folder}")
+  if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
+    message(FATAL_ERROR "${rule_file} scans no folder of the project: ${folder}")
+  endif()
+  list(APPEND scanned ${folder})
+  list(APPEND rules_of_${folder} ${rule_file})
+endforeach()
+list(REMOVE_DUPLICATES scanned)
+foreach(folder IN LISTS scanned)
+  list(JOIN rules_of_${folder} "," rules)
+  add_test(NAME SourceRules.TheSourcesOf_${folder}_KeepTheirRules
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DROOT=${PROJECT_SOURCE_DIR}/${folder}
+            -P ${PROJECT_SOURCE_DIR}/cmake/SourceScan.cmake)
+endforeach()
 
 # korz_planted(GROUP.NAME RULE FILE LINE TEXT): a row of a planted table, the
 # test GROUP.NAME. TEXT is planted as FILE (a path as under the scanned

@@ -83,7 +83,7 @@ std::set<std::string> keepingPlaces()
 
 // Every window that the sources keep on top has its row in the table of
 // modals: the scanner holds the sources to the rule's places
-// (StayOnTopPlace.*, SourceRules.TheClientsSourcesKeepTheirRules), and the
+// (StayOnTopPlace.*, SourceRules.TheSourcesOf_client_KeepTheirRules), and the
 // places are the table's.
 TEST(StayOnTopWindows, EveryWindowThatStaysOnTopHasItsRow)
 {
