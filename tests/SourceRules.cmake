@@ -106,6 +106,9 @@ void TfrmPlanted::settle()
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 ]])
+korz_planted(NestedLoops.ATestsWaitFails ${rule} desks/fra/TfrmPlanted.cpp 1 [[
+void TfrmPlanted::settle() { QTest::qWait(10); }
+]])
 korz_planted(NestedLoops.ALoopAfterARawStringHoldingACommentOpenerFails ${rule}
   desks/fra/TfrmPlanted.cpp 4 [[
 void TfrmPlanted::find()
