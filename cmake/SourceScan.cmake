@@ -18,7 +18,8 @@
 #                                 breaks the rule there
 # The regular expressions are CMake's, matched against a file's code as one
 # text: "\n" ends a line, so "[^;{}]*" reads on over a wrapped line; "\t" is
-# a tab. CMake knows no "\b" or "\s": "(^|[^A-Za-z0-9_])" begins a word.
+# a tab. CMake knows no "\b" or "\s": "(^|[^A-Za-z0-9_])" begins a word. A
+# name holds no ":".
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
@@ -30,9 +31,10 @@ if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "SourceScan: ROOT is no folder: ${ROOT}")
 endif()
 
-# The entries of a rule file, as lists of the rule's own variables
-# (rule_<n>_forbid_names, _forbid_<i>, ...): a regular expression may hold
-# ";" and unbalanced brackets, so each is kept in a variable of its own.
+# The entries of a rule file, each in a variable of its own (rule_<n>_forbids_<i>
+# and its _name, rule_<n>_spares_<i>; rule_<n>_forbids counts them): a
+# regular expression may hold ";" and unbalanced brackets, which a list would
+# split at.
 string(REPLACE "," ";" rule_files "${RULES}")
 set(rules)
 set(n 0)
