@@ -1,6 +1,6 @@
-# The lines of a C++ source for the source checks (CheckEventLoops,
-# CheckIncludes): korz_source_lines(OUT FILE) gives FILE's lines with their
-# comments blanked, as a list whose n-th element is line n.
+# The lines of a C++ source for the source scanner (SourceScan.cmake):
+# korz_source_lines(OUT FILE) gives FILE's lines with their comments blanked,
+# as a list whose n-th element is line n.
 #
 # CMake's lists split at ";", except inside "[...]" and after "\", so a line
 # holding an unbalanced "[" or "]" or ending in "\" would join the lines after
@@ -9,12 +9,15 @@
 # characters no source holds; korz_source_text(OUT ELEMENT) gives one back as
 # text. Comments are read as the compiler reads them: "/*" inside a string is
 # no comment, and a line of a block comment is a comment whatever it begins
-# with.
+# with. A line that ends in "\" goes on in the next, as the compiler splices
+# them before it looks for comments: the joined line stands in the first one's
+# place, and the lines it took stay blank, so that the numbers hold.
 
 string(ASCII 1 korz_sl_semicolon)
 string(ASCII 2 korz_sl_open)
 string(ASCII 3 korz_sl_close)
 string(ASCII 4 korz_sl_backslash)
+string(ASCII 5 korz_sl_splice)
 
 function(korz_source_text out element)
   string(REPLACE "${korz_sl_semicolon}" ";" element "${element}")
@@ -24,12 +27,24 @@ function(korz_source_text out element)
   set(${out} "${element}" PARENT_SCOPE)
 endfunction()
 
+# FILE's lines as they are, in the same form (the rules of SourceScan.cmake).
+function(korz_source_lines_raw out file)
+  file(READ "${file}" text)
+  string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
+  string(REPLACE "[" "${korz_sl_open}" text "${text}")
+  string(REPLACE "]" "${korz_sl_close}" text "${text}")
+  string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
 function(korz_source_lines out file)
   file(READ "${file}" text)
   string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
   string(REPLACE "[" "${korz_sl_open}" text "${text}")
   string(REPLACE "]" "${korz_sl_close}" text "${text}")
   string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+  string(REGEX REPLACE "${korz_sl_backslash}[ \t\r]*\n" "${korz_sl_splice}" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(result)
   set(separator)
@@ -38,8 +53,15 @@ function(korz_source_lines out file)
   set(in_comment FALSE)
   set(raw_end "")
   foreach(line IN LISTS lines)
+    # The blank lines a spliced line owes, as list separators.
+    set(owed "")
+    if(line MATCHES "${korz_sl_splice}")
+      string(REGEX REPLACE "[^${korz_sl_splice}]" "" owed "${line}")
+      string(REPLACE "${korz_sl_splice}" ";" owed "${owed}")
+      string(REPLACE "${korz_sl_splice}" "" line "${line}")
+    endif()
     if(NOT in_comment AND raw_end STREQUAL "" AND NOT line MATCHES "[/\"']")
-      string(APPEND result "${separator}${line}")
+      string(APPEND result "${separator}${line}${owed}")
       set(separator ";")
       continue()
     endif()
@@ -109,7 +131,7 @@ function(korz_source_lines out file)
     string(REPLACE "[" "${korz_sl_open}" code "${code}")
     string(REPLACE "]" "${korz_sl_close}" code "${code}")
     string(REPLACE "\\" "${korz_sl_backslash}" code "${code}")
-    string(APPEND result "${separator}${code}")
+    string(APPEND result "${separator}${code}${owed}")
     set(separator ";")
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)

@@ -1,7 +1,8 @@
 // korzgw's kept files are replaced whole through a temporary file that is
 // synced to the disk before the rename: a failed write leaves the old file
 // and no temporary behind, and says which step failed; the new file is its
-// owner's alone. No other source of korzgw opens a file.
+// owner's alone. That no other source of korzgw opens a file is a source rule
+// (cmake/SourceRules/KorzgwFiles.rules, KorzgwFilesPlace.*).
 #include "stores/GatewayIo.h"
 #include "GatewayTestSupport.h"
 #include "SystemCalls.h"
@@ -10,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,63 +192,3 @@ TEST(GatewayIoTest, EveryTemporaryFileIsSyncedBeforeTheFirstRename)
 }
 
 } // namespace
-
-namespace
-{
-
-// Every source file under a folder of the project, by its path from there.
-void sourcesUnder(const std::string &root, const std::string &folder,
-                  std::vector<std::string> &found)
-{
-    DIR *d = ::opendir((root + "/" + folder).c_str());
-    ASSERT_NE(d, nullptr) << root + "/" + folder;
-    while (dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name, path = folder + "/" + name;
-        struct stat st;
-        if (name[0] == '.' || ::stat((root + "/" + path).c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            sourcesUnder(root, path, found);
-        else if (name.size() > 2 &&
-                 (name.compare(name.size() - 2, 2, ".h") == 0 ||
-                  (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0)))
-            found.push_back(path);
-    }
-    ::closedir(d);
-}
-
-} // namespace
-
-// No source of korzgw but its one place for files opens a file itself: every
-// read and write goes through GatewayIo, which takes a plain file only and
-// reads it to a bound. The log, which the operator names and korzgw only
-// appends to, is the one file opened elsewhere.
-TEST(GatewayIoTest, NoSourceOfKorzgwButGatewayIoOpensAFile)
-{
-    const std::string root = KORZ_SOURCE_DIR;
-    std::vector<std::string> sources;
-    sourcesUnder(root, "gateway", sources);
-    ASSERT_GT(sources.size(), 100u);
-    const struct {
-        const char *file;
-        const char *call;
-    } allowed[] = {{"gateway/stores/GatewayIo.cpp", nullptr},
-                   {"gateway/stores/GatewayLog.cpp", "fopen("}};
-    for (const std::string &source : sources) {
-        const std::string text = korztest::readFileBytes(root + "/" + source);
-        for (const char *call :
-             {"<fstream>", "fopen(", "freopen(", "QFile", "::open(", "open64("}) {
-            bool ok = false;
-            for (const auto &a : allowed)
-                ok = ok || (source == a.file && (!a.call || std::string(a.call) == call));
-            // The call itself, not a member of that name (DayStore::open).
-            size_t at = text.find(call);
-            while (at != std::string::npos && at > 0 &&
-                   (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
-                at = text.find(call, at + 1);
-            EXPECT_TRUE(ok || at == std::string::npos)
-                << source << ":" << std::count(text.begin(), text.begin() + long(at), '\n') + 1
-                << " opens a file itself (" << call << ")";
-        }
-    }
-}

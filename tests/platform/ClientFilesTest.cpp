@@ -1,8 +1,9 @@
 // Every file the client reads from its own folders is opened without waiting,
 // taken only as a plain file and read up to its bound, through one place:
 // each file of the client's own list, with something else in its place, is
-// refused by every reader of the platform at once and named in the log once;
-// and no source of the client reads a file any other way.
+// refused by every reader of the platform at once and named in the log once.
+// That no source of the client reads a file any other way is a source rule
+// (cmake/SourceRules/ClientFiles.rules, ClientFilesPlace.*).
 #include "platform/ClientFiles.h"
 #include "LogRecorder.h"
 #include "TestFiles.h"
@@ -11,13 +12,11 @@
 #include "platform/IniFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -183,80 +182,3 @@ INSTANTIATE_TEST_SUITE_P(ClientFiles, OwnFiles, ::testing::ValuesIn(ClientFiles:
                                  id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return id;
                          });
-
-// No source of the client opens a file to read it but the one place: each
-// way C, C++, POSIX, Qt and libarchive have to read a file is looked for in
-// every source under client/.
-TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
-{
-    // Each way: a word every such line holds (looked for first), and the
-    // pattern.
-    const struct {
-        const char *what;
-        const char *word;
-        std::regex pattern;
-    } ways[] = {
-        {"an input file stream", "fstream", std::regex(R"(\b(i?fstream)\b)")},
-        {"a C file opened to read", "fopen", std::regex(R"(\bfopen\s*\([^;]*"r)")},
-        {"a C read", "fread", std::regex(R"(\bfread\s*\()")},
-        {"a Qt file opened to read", "QIODevice::Read",
-         std::regex(R"(QIODevice::Read(Only|Write))")},
-        {"a Qt stream or settings file", "Q",
-         std::regex(R"(\b(QTextStream|QDataStream|QSettings)\b)")},
-        {"a Qt file copied or mapped", "p", std::regex(R"(QFile::copy|\bmmap\s*\()")},
-        {"a picture loaded from a file", "Q",
-         std::regex(R"(QImageReader|QMovie|QPixmap\s*\(\s*Q?[Ss]tring)")},
-        {"a POSIX open to read", "O_RD", std::regex(R"(\bopen\s*\([^;]*O_(RDONLY|RDWR))")},
-        {"libarchive reading a file itself", "archive_read_open",
-         std::regex(R"(archive_read_open_(filename|fd|FILE))")},
-    };
-    // Where a way is taken and why that is no read of the client's own files.
-    const struct {
-        const char *file;
-        const char *what;
-        const char *why;
-    } allowed[] = {
-        {"platform/ClientFiles.cpp", "a POSIX open to read", "the one place"},
-        {"core/windows/TfrmLogo.cpp", "a Qt file opened to read",
-         "the logo is a resource built into the program"},
-        {"platform/widgets/FormPlacement.cpp", "a Qt stream or settings file",
-         "Qt's settings open the registry file only after ClientFiles::checkFile took it"},
-        {"platform/Spreadsheet.cpp", "a POSIX open to read",
-         "a lock probe on a file the client wrote, which reads nothing"},
-    };
-    const std::string client = std::string(KORZ_SOURCE_DIR) + "/client/";
-    std::string found;
-    int sources = 0;
-    QDirIterator it(QString::fromStdString(client), {"*.cpp", "*.h"}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const std::string path = it.next().toStdString();
-        const std::string file = path.substr(client.size());
-        ++sources;
-        const std::string text = korztest::readFileBytes(path);
-        size_t at = 0;
-        for (int number = 1; at < text.size(); ++number) {
-            const size_t end = std::min(text.find('\n', at), text.size());
-            std::string line = text.substr(at, end - at);
-            at = end + 1;
-            const size_t comment = line.find("//");
-            if (comment != std::string::npos)
-                line.resize(comment);
-            if (line.compare(0, 8, "#include") == 0)
-                continue;
-            for (const auto &way : ways) {
-                if (line.find(way.word) == std::string::npos ||
-                    !std::regex_search(line, way.pattern))
-                    continue;
-                bool fine = false;
-                for (const auto &a : allowed)
-                    fine = fine || (file == a.file && std::string(way.what) == a.what);
-                if (!fine)
-                    found +=
-                        file + ":" + std::to_string(number) + ": " + way.what + ": " + line + "\n";
-            }
-        }
-    }
-    EXPECT_GT(sources, 500);
-    EXPECT_EQ(found, "");
-}

@@ -2,7 +2,8 @@
 // the windows that stay on top (the option calculator covered the board's
 // 存檔列印 file dialog at 1024 x 768) give way while any modal dialog or box
 // is open, and stay on top again once it has closed. Every such window takes
-// its hint through platform/widgets/StayOnTop, which the sources are held to.
+// its hint through platform/widgets/StayOnTop, which the sources are held to
+// (cmake/SourceRules/StayOnTop.rules).
 #include "DeskTestSupport.h"
 #include "components/nugrid/NuGridPopupListbox.h"
 #include "components/rosegrid/TRosePopupListbox.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -64,33 +64,33 @@ std::vector<OnTopWindow> onTopWindows(QWidget *owner, const std::string &folder)
     };
 }
 
-// The client's sources holding a text, by their path under client/.
-std::set<std::string> sourcesWith(const QString &text)
+// The windows the source rule lets call StayOnTop::keep (its places of "a
+// window kept on top"), by their path under client/.
+std::set<std::string> keepingPlaces()
 {
-    const QString root = QString(KORZ_SOURCE_DIR) + "/client/";
-    std::set<std::string> found;
-    QDirIterator it(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text))
-            found.insert(path.mid(root.size()).toStdString());
+    QFile f(QString(KORZ_SOURCE_DIR) + "/cmake/SourceRules/StayOnTop.rules");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const std::string kind = " a window kept on top:";
+    std::set<std::string> places;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const std::string entry = line.toStdString();
+        const size_t end = entry.find(kind);
+        if (entry.compare(0, 6, "place ") == 0 && end != std::string::npos)
+            places.insert(entry.substr(6, end - 6));
     }
-    return found;
+    return places;
 }
 
-TEST(StayOnTopWindows, EveryWindowThatStaysOnTopTakesItsHintThroughOnePlace)
+// Every window that the sources keep on top has its row in the table of
+// modals: the scanner holds the sources to the rule's places
+// (StayOnTopPlace.*, SourceRules.TheSourcesOf_client_KeepTheirRules), and the
+// places are the table's.
+TEST(StayOnTopWindows, EveryWindowThatStaysOnTopHasItsRow)
 {
-    // The message box is itself the dialog answered.
-    EXPECT_EQ(sourcesWith("WindowStaysOnTopHint"),
-              (std::set<std::string>{"platform/widgets/StayOnTop.cpp",
-                                     "platform/widgets/ProgramMessageBox.cpp"}));
     std::set<std::string> listed;
     for (const OnTopWindow &w : onTopWindows(nullptr, ""))
         listed.insert(w.source);
-    std::set<std::string> keeping = sourcesWith("StayOnTop::keep(");
-    keeping.erase("platform/widgets/StayOnTop.cpp");
-    EXPECT_EQ(keeping, listed) << "a window that stays on top without a row below";
+    EXPECT_EQ(keepingPlaces(), listed) << "a window that stays on top without a row below";
 }
 
 class StayOnTopUnderModals : public ::testing::Test
