@@ -185,12 +185,12 @@ STATUS=0
 run_client() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # xvfb-run picks a free display; the client's shell says which.
-    xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
+    without_locks xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
       'echo "KORZClient runs on the virtual display $DISPLAY (Xvfb; no display was set)"; exec "$@"' \
       sh "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
   else
     echo "KORZClient runs on display ${DISPLAY:-$WAYLAND_DISPLAY}"
-    "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
+    without_locks "$BIN/KORZClient" "${CLIENT_ARGS[@]}" || STATUS=$?
   fi
 }
 
@@ -229,9 +229,9 @@ FOR_AUTO="${KORZGW_FOR_AUTO:-0002:5}"
 [ "$FOR_AUTO" = off ] || AUTO_ARGS+=(--for-auto "$FOR_AUTO")
 OPT_AUTO="${KORZGW_OPT_AUTO:-0002:5}"
 [ "$OPT_AUTO" = off ] || AUTO_ARGS+=(--opt-auto "$OPT_AUTO")
-"$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" --file-port "$FILE_PORT" \
-  --control-port "$CONTROL_PORT" --store "$GW_DIR/store" --log "$GW_DIR/korzgw.log" \
-  "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 9>&- &
+without_locks "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" \
+  --file-port "$FILE_PORT" --control-port "$CONTROL_PORT" --store "$GW_DIR/store" \
+  --log "$GW_DIR/korzgw.log" "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &
 GW_PID=$!
 WAITER=""
 stop_gateway() {

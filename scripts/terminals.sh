@@ -1,6 +1,6 @@
 # Sourced by ./run.sh: which sample terminal a client takes, held for as long
 # as the client runs (the descriptors stay open in the shell that sourced
-# this, and in the client it starts).
+# this; the client is started without them, see without_locks).
 #   CONTROL_PORT  korzgw's control port
 #   USERS         korzgw's answer to "users" ("OK dealer1=KORZT011 ...")
 #   GIVEN_DIR     the data folder given with --data-dir (empty: none)
@@ -73,3 +73,8 @@ take_another_terminal() {
   echo "Every sample terminal is in use (korzgw: ${USERS#OK }; or other clients of it hold them)." >&2
   return 1
 }
+# Runs a command without this shell's locks (7 the data folder, 8 the korzgw's
+# clients, 9 the terminal): the shell holds them while the command runs, and
+# what the command starts to outlive it (the spreadsheet a dealer opened an
+# export with) must not hold them on after it.
+without_locks() { "$@" 7>&- 8>&- 9>&-; }

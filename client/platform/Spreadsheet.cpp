@@ -110,6 +110,10 @@ bool startCommand(const std::string &command, const std::string &path, OpenerFai
     bool ok = true;
     for (int fd : {STDOUT_FILENO, STDERR_FILENO})
         ok = ok && posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_WRONLY, 0) == 0;
+    // The opener may outlive the client: it holds none of the client's
+    // descriptors (a lock the client was given would stay held until the
+    // spreadsheet closes).
+    ok = ok && posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1) == 0;
     posix_spawnattr_t attr;
     if (!ok || posix_spawnattr_init(&attr) != 0) {
         posix_spawn_file_actions_destroy(&files);

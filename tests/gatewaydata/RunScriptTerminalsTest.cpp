@@ -6,6 +6,7 @@
 // folders), and the second login failed with "FIX 無法連線：非法 IP".
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -158,6 +159,41 @@ TEST(RunScriptTerminals, ClientsStartedTogetherTakeDifferentTerminalsWhateverThe
     for (const QString &lock : QDir("/tmp").entryList(
              {QString::fromStdString("korzgw-terminal-*-" + portTag + "*")}, QDir::Files))
         QFile::remove("/tmp/" + lock);
+}
+
+// The client ./run.sh starts holds none of the script's locks: the script
+// holds them while the client runs, and what the client starts to outlive it
+// (the spreadsheet a dealer opened an export with) held the terminal until
+// it closed, so the next ./run.sh found the terminal taken.
+TEST(RunScriptTerminals, TheClientHoldsNoneOfTheScriptsLocks)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/a";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString port = QString("test%1-locks").arg(getpid());
+    env.insert("CONTROL_PORT", port);
+    QProcess script;
+    script.setProcessEnvironment(env);
+    // The script's own lock on the korzgw's clients (8) beside the two.
+    script.start("bash", {"-c",
+                          ". \"$1\" && hold_terminal KORZT02 && hold_data_dir \"$2\" || exit 3; "
+                          "exec 8>>\"$2/clients.lock\"; "
+                          "without_locks sh -c 'ls /proc/$$/fd | sort -n | tr \"\\n\" \" \"'; "
+                          "echo; ls /proc/$$/fd | sort -n | tr \"\\n\" \" \"",
+                          "bash", QString(KORZ_SOURCE_DIR) + "/scripts/terminals.sh", dir});
+    ASSERT_TRUE(script.waitForFinished(10000));
+    const QStringList lines = QString::fromUtf8(script.readAllStandardOutput()).split('\n');
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    ASSERT_GE(lines.size(), 2);
+    const QStringList client = lines[0].split(' ', Qt::SkipEmptyParts);
+    const QStringList shell = lines[1].split(' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(client.contains("1")) << "the client did not run";
+    for (const QString fd : {"7", "8", "9"}) {
+        EXPECT_FALSE(client.contains(fd)) << "the client holds " << fd.toStdString();
+        EXPECT_TRUE(shell.contains(fd)) << "the script let go of " << fd.toStdString();
+    }
+    QFile::remove("/tmp/korzgw-terminal-" + QString::number(getuid()) + "-" + port +
+                  "-KORZT02.lock");
 }
 
 } // namespace

@@ -128,6 +128,25 @@ TEST_F(Spreadsheet, WhatAnOpenerPrintsGoesNowhere)
     EXPECT_EQ(captured.readAll().toStdString(), "");
 }
 
+// The opener may outlive the client: it holds none of the client's
+// descriptors beyond the standard three. A lock the client was given (the
+// terminal ./run.sh holds) stayed held by a spreadsheet left open, and the
+// next ./run.sh found the terminal taken.
+TEST_F(Spreadsheet, TheOpenerHoldsNoneOfTheClientsDescriptors)
+{
+    // Open as a shell passes a descriptor on: without close-on-exec.
+    const int held = ::open(file("terminal.lock").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GT(held, STDERR_FILENO);
+    command("sh -c \"test -e /proc/$$/fd/" + std::to_string(held) + " && exit 4; exit 5\" opener");
+    std::vector<int> reported;
+    ASSERT_TRUE(OpenInSpreadsheet(file("a.csv"), [&](int s) { reported.push_back(s); }));
+    QDeadlineTimer deadline(10000);
+    while (reported.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::close(held);
+    EXPECT_EQ(reported, std::vector<int>{5}) << "4: the descriptor was open in the opener";
+}
+
 TEST_F(Spreadsheet, AFileHeldElsewhereIsInUse)
 {
     const std::string csv = file("board.csv");

@@ -1,5 +1,6 @@
 #include "core/main/WindowGroupStore.h"
 
+#include "core/objects/ProfileFileNames.h"
 #include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
@@ -114,7 +115,7 @@ void WindowGroupStore::OpenGroupFromMenu(const std::string &name, WindowGroupHos
 {
     for (const TWinGrpRec &r : list_)
         if (r.Name == name) {
-            LoadWindowGroup(VQRIniModel::ResolveGroupPath(r.Path, folder_), host);
+            LoadWindowGroup(ProfileFilePath(WindowGroupFileKey(), folder_, r.Path), host);
             return;
         }
 }

@@ -3,6 +3,8 @@
 // section per child window, the group list read from the index
 // "VQRSETUP.ini" of the user folder, and the menu items of the groups.
 // What the store needs of the main window comes through WindowGroupHost.
+#include "core/objects/ProfileFileNames.h"
+
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -35,9 +37,9 @@ struct TWinGrpRec {
 class WindowGroupStore
 {
   public:
-    static constexpr const char *IndexFileName = "VQRSETUP.ini";
-    static constexpr const char *AppName = "VQRFORM";
-    static constexpr const char *UserName = "VQR";
+    static constexpr const char *IndexFileName = WindowGroupIndex::FileName;
+    static constexpr const char *AppName = WindowGroupIndex::KeyPrefix;
+    static constexpr const char *UserName = WindowGroupIndex::Section;
     // Items of the "視窗" menu before the group items.
     static constexpr int FixedMenuItems = 8;
 
@@ -75,7 +77,7 @@ class WindowGroupStore
   private:
     std::vector<TWinGrpRec> list_;
     QPointer<QMenu> menu_;
-    std::string folder_; // of the index, where moved group files are looked for
+    std::string folder_; // of the index, where its group files are looked up
     std::function<void(const std::string &)> openGroup_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/windows/VQRIniModel.h"
 
+#include "core/objects/ProfileFileNames.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace korz
@@ -27,19 +27,17 @@ std::string eightDigits(long long n)
     return buf;
 }
 
-// Only a group file of the dialog's own folder is ever deleted: the index
-// comes with the profile archive and may name any path.
-void removeGroupFile(const std::string &path, const std::string &folder)
+std::string groupFile(const std::string &named, const std::string &folder)
 {
-    const std::string found = findExistingPath(path);
-    if (found.empty())
-        return;
-    const QFileInfo file(QFile::decodeName(found.c_str()));
-    const QString dir = QFileInfo(QFile::decodeName(folder.c_str())).canonicalFilePath();
-    if (dir.isEmpty() || !file.isFile() || file.isSymLink() ||
-        QFileInfo(file.canonicalPath()).canonicalFilePath() != dir)
-        return;
-    QFile::remove(file.filePath());
+    return ProfileFilePath(WindowGroupFileKey(), folder, named);
+}
+
+// A group file is removed through the one lookup of the profile's file
+// names: only a plain file of the dialog's own folder.
+void removeGroupFile(const std::string &path)
+{
+    if (!path.empty() && !findExistingPath(path).empty())
+        QFile::remove(QFile::decodeName(path.c_str()));
 }
 
 } // namespace
@@ -104,7 +102,7 @@ void VQRIniModel::LoadIndex()
         const std::string seq = trimText(index.readString(kControl, kSeqNo, ""));
         if (!parseIntText(seq, n) || n < 1)
             n = 1;
-        resultPath_ = iniFilePath + eightDigits(n) + ".ini";
+        resultPath_ = iniFilePath + WindowGroupFileKey().nameFor(n);
         // The number is used up now, also when the save is cancelled.
         index.writeString(kControl, kSeqNo, eightDigits(n + 1));
     }
@@ -183,7 +181,7 @@ void VQRIniModel::save()
                               mbYes | mbNo) != mrYes)
         return;
     if (at >= 0)
-        removeGroupFile(ResolveGroupPath(entries_[size_t(at)].Path, iniFilePath), iniFilePath);
+        removeGroupFile(groupFile(entries_[size_t(at)].Path, iniFilePath));
     IniFile(indexPath())
         .writeString(UserName, AppName + name, name + "," + SaveTimeText() + "," + resultPath_);
     closed_ = true;
@@ -196,7 +194,7 @@ void VQRIniModel::open()
         MessageBox(MsgKind::Error, QString::fromUtf8("請輸入存在的檔名!"), mbOK);
         return;
     }
-    resultPath_ = ResolveGroupPath(entries_[size_t(at)].Path, iniFilePath);
+    resultPath_ = groupFile(entries_[size_t(at)].Path, iniFilePath);
     closed_ = true;
 }
 
@@ -208,24 +206,11 @@ void VQRIniModel::remove()
         MessageBox(MsgKind::Error, QString::fromUtf8("請輸入存在的檔名!"), mbOK);
         return;
     }
-    const std::string path = ResolveGroupPath(entries_[size_t(at)].Path, iniFilePath);
+    const std::string path = groupFile(entries_[size_t(at)].Path, iniFilePath);
     IniFile(indexPath()).deleteKey(UserName, AppName + name);
-    removeGroupFile(path, iniFilePath);
+    removeGroupFile(path);
     entries_.clear();
     LoadIndex();
-}
-
-std::string VQRIniModel::ResolveGroupPath(const std::string &path, const std::string &folder)
-{
-    if (path.empty() || !findExistingPath(path).empty())
-        return path;
-    const size_t cut = path.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    // Only a plain file name may be taken into the folder.
-    if (name.empty() || name == "." || name == "..")
-        return path;
-    const std::string local = folder + name;
-    return findExistingPath(local).empty() ? path : local;
 }
 
 std::string VQRIniModel::SaveTimeText()

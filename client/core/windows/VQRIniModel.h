@@ -45,16 +45,13 @@ class VQRIniModel
     void RowClicked(int row);
     // Copies the row's name and presses the action button.
     void RowDoubleClicked(int row);
-    // The action button (BtSS); may close the dialog.
+    // The action button (BtSS); may close the dialog. Open and delete take
+    // the group's file in the dialog's folder by its own name, whatever
+    // folder the index names (it travels in the profile).
     void BtSSClick();
     // "取消".
     void btClClick();
 
-    // A group file path kept in the index that no longer exists is looked for
-    // under its file name in folder (profiles travel between machines, and
-    // paths written elsewhere may use "\"). The path itself when it exists or
-    // nothing better is found.
-    static std::string ResolveGroupPath(const std::string &path, const std::string &folder);
     // "yyyy/mm/dd AM/PM hh:mm" of the client clock (12-hour clock).
     static std::string SaveTimeText();
 

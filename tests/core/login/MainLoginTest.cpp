@@ -2,6 +2,7 @@
 #include "LoopbackConnect.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "Watchdog.h"
 #include "core/login/TfrmLogin.h"
 #include "core/session/FixChannels.h"
 #include "core/session/TFIXFILE.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -40,41 +43,61 @@ namespace
 class SilentGateway
 {
   public:
-    SilentGateway()
+    // On a free port, or on the port given.
+    explicit SilentGateway(int onPort = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(onPort));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         socklen_t len = sizeof a;
         if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd_, 4) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) == 0 &&
+            ::pipe2(hungUp_, O_CLOEXEC) == 0)
             port = ntohs(a.sin_port);
     }
-    ~SilentGateway() { hangUp(); }
-    // Connections it holds are reset.
+    ~SilentGateway()
+    {
+        hangUp();
+        if (hungUp_[0] >= 0)
+            ::close(hungUp_[0]);
+    }
+    // Connections it holds are reset, and whoever waits on it is told,
+    // also one whose connect lands after this (on the port taken again).
     void hangUp()
     {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
+        if (hungUp_[1] >= 0)
+            ::close(hungUp_[1]);
+        hungUp_[1] = -1;
     }
     int port = 0;
+    // Readable (at its end) once hung up.
+    int hungUpSignal() const { return hungUp_[0]; }
 
   private:
     int fd_ = -1;
+    int hungUp_[2] = {-1, -1};
 };
 
-// Opens a socket to the port and waits, as the library does for the logon
-// answer, until the peer answers or hangs up; true when it answered.
-bool waitForLogonAnswer(int port)
+// Opens a socket to the gateway's port and waits, as the library does for
+// the logon answer, until the peer answers or the gateway hangs up; true
+// when it answered. The wait is on the two states, never on a time.
+bool waitForLogonAnswer(const SilentGateway &gateway)
 {
-    const int fd = loopbackConnect(port);
+    const int fd = loopbackConnect(gateway.port);
     char c = 0;
     bool answered = false;
     if (fd >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) > 0)
+        pollfd p[2] = {{gateway.hungUpSignal(), POLLIN, 0}, {fd, POLLIN, 0}};
+        while (::poll(p, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (!p[0].revents && p[1].revents)
             answered = ::recv(fd, &c, 1, 0) > 0;
         ::close(fd);
     }
@@ -133,13 +156,14 @@ class MainLogin : public ::testing::Test
         QCoreApplication::processEvents(); // the record goes out after the pause
     }
     // Handles events until the connect, which runs off this thread, has ended.
+    // Waits for the connect's end, however long a loaded machine takes: on
+    // the state, never against a time; the watchdog ends a wait that would
+    // never end.
     void connected()
     {
-        QElapsedTimer t;
-        t.start();
-        while (main->Connecting() && t.elapsed() < 5000)
+        const korztest::Watchdog dog("MainLogin: the connect's end");
+        while (main->Connecting())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(main->Connecting());
     }
     std::vector<std::pair<std::string, std::string>> waitForSent(size_t n)
     {
@@ -363,46 +387,68 @@ TEST_F(MainLogin, LoginWindowStartsAtTheUserFieldAndAnswersEnterAndEsc)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// The connect to a gateway that never answers waits on its own thread, and
+// the window stays alive; the gateway's hang-up ends it. The connect may
+// land before the hang-up, or after it on the port another program took
+// again meanwhile (a machine running many tests): either way the hang-up
+// ends the wait.
 TEST_F(MainLogin, ConnectToAGatewayThatNeverAnswersLeavesTheWindowAlive)
 {
-    SilentGateway gateway;
-    ASSERT_NE(gateway.port, 0);
-    std::atomic<bool> connectorRan{false};
-    main->FixMsg->Connector = [&](const MsgConnectSettings &, int &code) {
-        connectorRan = true;
-        code = waitForLogonAnswer(gateway.port) ? 0 : 1;
-        return std::shared_ptr<MsgConnection>();
-    };
-    login->cboBrokerID->setEditText(QStringLiteral("0001"));
-    login->txtUserID->setText(QStringLiteral("dealer1"));
-    login->txtPassword->setText(QStringLiteral("pass1111"));
-    login->cmdLoginClick();
+    for (const bool connectsAfterHangUp : {false, true}) {
+        SCOPED_TRACE(connectsAfterHangUp ? "connects after the hang-up" : "connects before it");
+        SilentGateway gateway;
+        ASSERT_NE(gateway.port, 0);
+        std::atomic<bool> connectorRan{false};
+        std::promise<void> hungUp;
+        std::shared_future<void> whenHungUp = hungUp.get_future().share();
+        main->FixMsg->Connector = [&, whenHungUp](const MsgConnectSettings &, int &code) {
+            connectorRan = true;
+            if (connectsAfterHangUp)
+                whenHungUp.wait();
+            code = waitForLogonAnswer(gateway) ? 0 : 1;
+            return std::shared_ptr<MsgConnection>();
+        };
+        if (!login) {
+            main->MenuItem("mnuLogin")->trigger();
+            login = loginWindow();
+            ASSERT_NE(login, nullptr);
+        }
+        login->cboBrokerID->setEditText(QStringLiteral("0001"));
+        login->txtUserID->setText(QStringLiteral("dealer1"));
+        login->txtPassword->setText(QStringLiteral("pass1111"));
+        login->cmdLoginClick();
 
-    // The connect waits on its own thread; this one goes on handling events
-    // and the login window says what it waits for.
-    bool ticked = false;
-    QTimer::singleShot(0, [&] { ticked = true; });
-    QElapsedTimer t;
-    t.start();
-    while ((!ticked || !connectorRan) && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(ticked);
-    EXPECT_TRUE(main->Connecting());
-    EXPECT_EQ(login->lblStatus->text(), QString::fromUtf8("正在連線 Gateway，請稍候…"));
-    EXPECT_FALSE(login->cmdLogin->isEnabled());
-    EXPECT_EQ(boxes.count(), 0);
+        // The connect waits on its own thread; this one goes on handling
+        // events and the login window says what it waits for.
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        QElapsedTimer t;
+        t.start();
+        while ((!ticked || !connectorRan) && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(main->Connecting());
+        EXPECT_EQ(login->lblStatus->text(), QString::fromUtf8("正在連線 Gateway，請稍候…"));
+        EXPECT_FALSE(login->cmdLogin->isEnabled());
+        EXPECT_EQ(boxes.count(), 0);
 
-    // The gateway hangs up: the failure is handled as before, here.
-    gateway.hangUp();
-    connected();
-    EXPECT_EQ(
-        boxes.lastText().toStdString(),
-        "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線：Gateway ip/port 錯誤或 Gateway 未啟動");
-    EXPECT_TRUE(log->has(connectCodeText(1), 1)); // "FIX 無法連線" once
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(loginWindow(), nullptr);
-    EXPECT_FALSE(main->FixMsg->Connected());
-    EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+        // The gateway hangs up: the failure is handled as before, here.
+        gateway.hangUp();
+        SilentGateway portTakenAgain(gateway.port);
+        hungUp.set_value();
+        connected();
+        EXPECT_EQ(boxes.lastText().toStdString(),
+                  "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線：Gateway ip/port 錯誤或 Gateway "
+                  "未啟動");
+        EXPECT_TRUE(log->has(connectCodeText(1), 1)); // "FIX 無法連線" once
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(loginWindow(), nullptr);
+        EXPECT_FALSE(main->FixMsg->Connected());
+        EXPECT_TRUE(main->Menu().isEnabled("mnuLogin"));
+        login = nullptr;
+        boxes.clear();
+        log->lines.clear();
+    }
 }
 
 TEST_F(MainLogin, LoginCancelledWhileConnectingSendsNothingAndTheNextOneUsesTheChannels)

@@ -213,6 +213,22 @@ TEST_F(Groups, MenuCommandsSaveListAndOpenGroups)
     TVQRDiaBox::setRunner(old);
 }
 
+// The index travels in the profile from another data folder of the dealer:
+// a group of the menu lays out this folder's file of that name, never the
+// other folder's, which exists too.
+TEST_F(Groups, TheMenuOpensThisFoldersFileWhereTheIndexNamesAnotherFolder)
+{
+    const std::string other = tmp.path("B/Users/dealer1/");
+    QDir().mkpath(QString::fromStdString(other));
+    writeFileBytes(other + "00000001.ini", "[MDIForm0]\r\nTAG=98\r\nSTATE=2\r\n");
+    writeFileBytes(dir + "00000001.ini", "[MDIForm0]\r\nTAG=105\r\nSTATE=2\r\n");
+    writeFileBytes(dir + "VQRSETUP.ini", "[VQR]\r\nVQRFORMg2=g2,d," + other + "00000001.ini\r\n");
+    store.GetMDIFrmBox1(dir + "VQRSETUP.ini");
+    store.OpenGroupFromMenu("g2", *this);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].first, "105");
+}
+
 TEST_F(Groups, ListSkipsValuesWithoutAComma)
 {
     writeFileBytes(dir + "VQRSETUP.ini",

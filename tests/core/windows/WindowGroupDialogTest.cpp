@@ -174,6 +174,32 @@ TEST_F(GroupDialog, DeleteRemovesEntriesOneAfterAnotherAndOnlyOwnFiles)
     EXPECT_EQ(IniFile(index()).readString("CONTROL", "seq_no", ""), "00000003");
 }
 
+// Two data folders of one dealer on one machine: the index came from the
+// other folder with the profile and names that folder's files. Opening lays
+// out this folder's file, and deleting removes it, never the other's.
+TEST_F(GroupDialog, AnIndexFromAnotherFolderOpensAndDeletesThisFoldersFiles)
+{
+    const std::string own = save("g2");
+    const std::string other = tmp.path("B/Users/dealer1/00000001.ini");
+    QDir().mkpath(QString::fromStdString(tmp.path("B/Users/dealer1")));
+    writeFileBytes(other, "[MDIForm0]\r\nTAG=105\r\n");
+    IniFile(index()).writeString("VQR", "VQRFORMg2", "g2,2024/01/10 PM 03:05," + other);
+
+    VQRIniModel o = model(TActionMode::aOpen);
+    o.Activate();
+    o.EdFN = "g2";
+    o.BtSSClick();
+    EXPECT_EQ(o.ResultPath(), own);
+
+    VQRIniModel d = model(TActionMode::aDelete);
+    d.Activate();
+    d.EdFN = "g2";
+    d.BtSSClick();
+    EXPECT_TRUE(d.Entries().empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(own)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(other)));
+}
+
 TEST_F(GroupDialog, FolderThatCannotBeMadeCancels)
 {
     writeFileBytes(tmp.path("file"), "x");
