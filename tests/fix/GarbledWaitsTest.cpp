@@ -484,7 +484,8 @@ TEST(GarbledWaits, EveryWaitEndsAtItsBoundAndTheLogCountsEveryGarbledFrame)
 
 // A connection that ends while garbled frames it received wait in the reader,
 // read but not yet looked at (a run of them gives the caller its turn back
-// after FIX_RD_GARBLED_TURN), drops them: the log still counts every one.
+// after FIX_RD_GARBLED_TURN), drops them: the log still counts every one,
+// those behind a whole message in hand too.
 // Each way the reader is emptied, on a socket pair whose frames come in one
 // read.
 TEST(GarbledWaits, FramesInHandWhenTheConnectionEndsAreCounted)
@@ -530,27 +531,35 @@ TEST(GarbledWaits, FramesInHandWhenTheConnectionEndsAreCounted)
     std::string garbage;
     for (int k = 0; k < kFrames; ++k)
         garbage += kGarbled[k % 2];
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.end);
-        uttest::TempDir dir;
-        dlogSetPath((dir / "plog/korzFileSvr.dll").c_str());
-        int fds[2];
-        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
-        ASSERT_EQ((ssize_t)garbage.size(), write(fds[1], garbage.data(), garbage.size()));
-        row.run(fds[0]);
-        close(fds[0]);
-        close(fds[1]);
-        dlogSetPath(nullptr);
-        std::string log;
-        for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "plog")) {
-            std::ifstream in(e.path().string(), std::ios::binary);
-            if (e.is_regular_file())
-                log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A whole message amid the garbage, past the frames the first read looks
+    // at: still in hand at the end, the frames behind it are counted too.
+    const std::string whole = fixFrame(soh("35=0|49=GW01|56=KORZ01|34=2|"));
+    const size_t half = garbage.size() / 2;
+    for (const Row &row : rows)
+        for (const bool amid : {false, true}) {
+            SCOPED_TRACE(std::string(row.end) + (amid ? ", a whole message amid the garbage" : ""));
+            uttest::TempDir dir;
+            dlogSetPath((dir / "plog/korzFileSvr.dll").c_str());
+            int fds[2];
+            ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+            const std::string bytes =
+                amid ? garbage.substr(0, half) + whole + garbage.substr(half) : garbage;
+            ASSERT_EQ((ssize_t)bytes.size(), write(fds[1], bytes.data(), bytes.size()));
+            row.run(fds[0]);
+            close(fds[0]);
+            close(fds[1]);
+            dlogSetPath(nullptr);
+            std::string log;
+            for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "plog")) {
+                std::ifstream in(e.path().string(), std::ios::binary);
+                if (e.is_regular_file())
+                    log.append(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+            }
+            const std::string said = "ignore garbled message... ";
+            int64_t frames = 0;
+            for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
+                frames += atoll(log.c_str() + at + said.size());
+            EXPECT_EQ(kFrames, frames) << log;
         }
-        const std::string said = "ignore garbled message... ";
-        int64_t frames = 0;
-        for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
-            frames += atoll(log.c_str() + at + said.size());
-        EXPECT_EQ(kFrames, frames) << log;
-    }
 }
