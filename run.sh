@@ -220,15 +220,9 @@ fi
 # fresh together and kept together.
 GW_DIR="$DATA_DIR/korzgw"
 : > "$GW_DIR/ready"
-FRA_AUTO="${KORZGW_FRA_AUTO:-0002:5}"
-AUTO_ARGS=()
-[ "$FRA_AUTO" = off ] || AUTO_ARGS=(--fra-auto "$FRA_AUTO")
-IRS_AUTO="${KORZGW_IRS_AUTO:-0002:5}"
-[ "$IRS_AUTO" = off ] || AUTO_ARGS+=(--irs-auto "$IRS_AUTO")
-FOR_AUTO="${KORZGW_FOR_AUTO:-0002:5}"
-[ "$FOR_AUTO" = off ] || AUTO_ARGS+=(--for-auto "$FOR_AUTO")
-OPT_AUTO="${KORZGW_OPT_AUTO:-0002:5}"
-[ "$OPT_AUTO" = off ] || AUTO_ARGS+=(--opt-auto "$OPT_AUTO")
+# korzgw takes "off" as these do.
+AUTO_ARGS=(--fra-auto "${KORZGW_FRA_AUTO:-0002:5}" --irs-auto "${KORZGW_IRS_AUTO:-0002:5}"
+  --for-auto "${KORZGW_FOR_AUTO:-0002:5}" --opt-auto "${KORZGW_OPT_AUTO:-0002:5}")
 without_locks "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" \
   --file-port "$FILE_PORT" --control-port "$CONTROL_PORT" --store "$GW_DIR/store" \
   --log "$GW_DIR/korzgw.log" "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,26 @@ int startFails(GatewayLog &log, const std::string &why)
     return 1;
 }
 
+// As many descriptors as the system lets korzgw have: the soft limit is
+// often a small part of the hard one, and every peer takes one.
+void raiseDescriptorLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max)
+        return;
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// The soft limit of descriptors, for the log.
+std::string descriptorLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return "?";
+    return files.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(files.rlim_cur);
+}
+
 } // namespace
 
 int GatewayApp::run(const GatewayOptions &options)
@@ -55,6 +76,7 @@ int GatewayApp::run(const GatewayOptions &options)
     // What korzgw makes is its own alone, QuickFIX's session files too: the
     // kept users hold passwords, the session files what was sent to them.
     ::umask(077);
+    raiseDescriptorLimit();
     GatewayLog log;
     std::string error;
     if (!log.open(options.logFile, error)) {
@@ -172,7 +194,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     if (options.controlPort >= 0)
         ready += " control-port=" + std::to_string(control.port());
     log.write(ready + " terminals=" + std::to_string(logic.data().terminals().size()) +
-              " profile=" + options.profilePath());
+              " profile=" + options.profilePath() + " descriptors=" + descriptorLimit());
     std::cout << ready << std::endl;
     started = true;
 

@@ -47,7 +47,7 @@ std::string scriptedUsage()
         text += option + (text.empty() ? std::string("FIRM answers every ") + desk.quotes.name +
                                              " inquiry sent to it after S\n"
                                              "                       seconds (default 3) with a "
-                                             "buy and a sell quote\n"
+                                             "buy and a sell quote; off: none\n"
                                        : std::string("the same for the ") + desk.quotes.name +
                                              " inquiries\n");
     }
@@ -99,12 +99,17 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
                 return false;
             }
         } else if (const DeskTables *desk = scriptedDesk(a)) {
+            // The control command's spelling: no counterparty for the desk.
+            if (v == "off") {
+                scripted.erase(desk->quotes.verbPrefix);
+                continue;
+            }
             const size_t colon = v.find(':');
             const std::string firm = v.substr(0, colon);
             const std::string delay = colon == std::string::npos ? "3" : v.substr(colon + 1);
             long long seconds = 0;
             if (firm.size() != 4 || !readNumber(delay, 0, 0, 9999, seconds)) {
-                error = "bad " + a + " (FIRM[:SECONDS]): " + v;
+                error = "bad " + a + " (FIRM[:SECONDS] or off): " + v;
                 return false;
             }
             scripted[desk->quotes.verbPrefix] = ScriptedDealer{firm, int(seconds)};
@@ -146,10 +151,8 @@ std::string GatewayOptions::usage()
            "                       one that ends before what day.mark says korzgw wrote\n"
            "                       is taken as it is, its numbers after the mark's\n" +
            scriptedUsage() +
-           "Commands on standard input or the control socket, one per line:\n"
-           "  push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
-           "  hold FILECODE | release FILECODE | waiting | users | reset [TERMINAL]\n"
-           "  drop TERMINAL | nextday | buffered | stop\n";
+           "Commands on standard input or the control socket, one per line: help lists\n"
+           "  them with their usages.\n";
 }
 
 } // namespace korzgw

@@ -53,11 +53,8 @@ void ControlChannel::handle(const std::vector<pollfd> &fds)
             continue;
         }
         if (p.fd == listener_.fd()) {
-            listener_.acceptReady(clock_(), [this](int fd, const std::string &peer) {
-                auto it = clients_.emplace(fd, Client(limits_.maxControlLine)).first;
-                it->second.peer = peer;
-                it->second.out.hold();
-            });
+            listener_.acceptReady(clock_(),
+                                  [this](int fd, const std::string &peer) { accept(fd, peer); });
             continue;
         }
         auto it = clients_.find(p.fd);
@@ -70,6 +67,22 @@ void ControlChannel::handle(const std::vector<pollfd> &fds)
             !c.lines.unread())
             readFrom(p.fd, c);
     }
+}
+
+void ControlChannel::accept(int fd, const std::string &peer)
+{
+    int waiting = 0;
+    for (const auto &c : clients_)
+        waiting += c.second.peer == peer && !c.second.closing && !c.second.sentLine;
+    if (!GatewayLimits::admitsWaiting(waiting, 0)) {
+        log_("control: " + GatewayLimits::waitingRefused(peer, waiting));
+        ::close(fd);
+        return;
+    }
+    auto it = clients_.emplace(fd, Client(limits_.maxControlLine)).first;
+    it->second.peer = peer;
+    it->second.out.hold();
+    it->second.lastLineAt = clock_();
 }
 
 void ControlChannel::readStdin()
@@ -115,6 +128,8 @@ void ControlChannel::run(Client &c)
 {
     std::string line;
     while (canRun(c) && c.lines.next(line)) {
+        c.sentLine = true;
+        c.lastLineAt = clock_();
         if (line.find_first_not_of(" \r\t") == std::string::npos)
             continue;
         c.out.append(commands_.execute(line) + "\n", clock_());
@@ -134,6 +149,10 @@ void ControlChannel::tick()
                                 std::to_string(limits_.stallTimeoutMs / 1000) + " s");
         else if (c.second.lines.unread())
             run(c.second);
+        // Quiet with nothing of its own waiting: it has an end as well.
+        else if (c.second.out.size() == 0 && now - c.second.lastLineAt >= limits_.logonTimeoutMs)
+            close(c.second,
+                  "no whole line within " + std::to_string(limits_.logonTimeoutMs / 1000) + " s");
     }
 }
 

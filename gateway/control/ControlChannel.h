@@ -3,10 +3,13 @@
 // korzgw's loop wait for sendHeld(), which the loop calls once the pass's day
 // is on disk (an answer may tell a deal number).
 //
-// No control client holds korzgw's one loop or its memory: a line longer
-// than the bound, answers left unread past their bound, or answers that wait
-// without a byte taken for the stall time close the connection, with a log
-// line. Its commands are run only while its answers are below their bound.
+// No control client holds korzgw's one loop, its memory or its descriptors:
+// a line longer than the bound, answers left unread past their bound,
+// answers that wait without a byte taken for the stall time, or no whole
+// line within the idle time (since its accept or its last line) close the
+// connection, with a log line; an address has few connections that have
+// sent no line yet. Its commands are run only while its answers are below
+// their bound.
 #ifndef KORZGW_CONTROLCHANNEL_H
 #define KORZGW_CONTROLCHANNEL_H
 
@@ -46,7 +49,7 @@ class ControlChannel
     void handle(const std::vector<pollfd> &fds);
     // Each pass: the lines that waited for their answers to leave are run,
     // and connections whose answers wait without a byte taken for the stall
-    // time are closed.
+    // time, or that sent no whole line within the idle time, are closed.
     void tick();
     // The answers that wait go out.
     void sendHeld();
@@ -68,7 +71,12 @@ class ControlChannel
         std::string peer;
         // Closed once the pass's answers had their chance to leave.
         bool closing = false;
+        // Whether it has sent a whole line, and when the last one (or its
+        // accept) was.
+        bool sentLine = false;
+        int64_t lastLineAt = 0;
     };
+    void accept(int fd, const std::string &peer);
     void readStdin();
     void readFrom(int fd, Client &c);
     // Runs the client's whole lines while its answers are below the bound.

@@ -38,8 +38,20 @@ bool ControlClient::connect(const std::string &host, int port, std::string &erro
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = fd;
+    host_ = host;
+    port_ = port;
     buffer_.clear();
     return true;
+}
+
+bool ControlClient::ended() const
+{
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char c;
+    const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 bool ControlClient::command(const std::string &line, std::string &answer, std::string &error,
@@ -55,6 +67,11 @@ bool ControlClient::command(const std::string &line, std::string &answer, std::s
         error = "a command is one line";
         return false;
     }
+    // korzgw ends a connection that stays quiet past its idle time; every
+    // answer was read, so nothing was lost with it: a new one takes the
+    // command.
+    if (buffer_.empty() && ended() && !connect(host_, port_, error))
+        return false;
     const std::string out = line + "\n";
     size_t sent = 0;
     while (sent < out.size()) {

@@ -30,6 +30,7 @@ bool isFileCode(const std::string &s)
 // korzgw's own commands and their usages, before and after those the parts
 // of the exchange bring.
 const char *const kFirstCommands[] = {
+    "help",
     "push USER RECORD...",
     ("burst USER COUNT RECORD (1 to 100000 copies of a record of 12 bytes or more, without "
      "blanks)"),
@@ -106,6 +107,12 @@ std::string ControlCommands::execute(const std::string &input)
 std::string ControlCommands::run(const std::string &command, const std::string &line,
                                  std::istringstream &in)
 {
+    if (command == "help") {
+        std::string answer = "OK";
+        for (const std::string &each : commands())
+            answer += (answer.size() == 2 ? " " : "; ") + usage(each);
+        return answer;
+    }
     if (command == "push") {
         std::string user;
         in >> user;

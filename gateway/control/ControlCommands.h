@@ -1,5 +1,6 @@
 // The commands with which tests and the demo steer korzgw, one line each,
 // each answered by one line beginning with "OK" or "ERR":
+//   help                         the usage of every command, in this order
 //   push USER RECORD             send the host record to a logged-in user
 //   fail FUNCODE ERRCODE         the next answer to FUNCODE carries ERRCODE
 //   notice FUNCODE ERRCODE [USER] a header-only notice (0298, 0299 ...) to

@@ -9,10 +9,13 @@ bool ControlLines::next(std::string &line)
 {
     if (overLong_)
         return false;
+    // The count is of the range searched itself: a search that started
+    // further back would show in it.
+    const size_t from = scannedTo_;
     const char *data = buffer_.data();
-    const void *end = std::memchr(data + scannedTo_, '\n', buffer_.size() - scannedTo_);
+    const void *end = std::memchr(data + from, '\n', buffer_.size() - from);
     if (!end) {
-        scanned_ += buffer_.size() - scannedTo_;
+        scanned_ += buffer_.size() - from;
         // The lines taken leave; the line under way moves to the front.
         buffer_.erase(0, start_);
         start_ = 0;
@@ -21,7 +24,7 @@ bool ControlLines::next(std::string &line)
         return false;
     }
     const size_t at = static_cast<size_t>(static_cast<const char *>(end) - data);
-    scanned_ += at + 1 - scannedTo_;
+    scanned_ += at + 1 - from;
     if (at - start_ > maxLine_) {
         overLong_ = true;
         return false;

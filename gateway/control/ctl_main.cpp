@@ -16,8 +16,7 @@ const char *const kUsage =
     "  ADDR (default 127.0.0.1) and PORT and prints the answer; without COMMAND,\n"
     "  sends each line of standard input. Exit status: 0 every answer OK, 1 an\n"
     "  answer ERR, 2 no korzgw there or a bad command line.\n"
-    "Commands: push USER RECORD | fail FUNCODE ERRCODE | notice FUNCODE ERRCODE [USER]\n"
-    "  | hold FILECODE | release FILECODE | waiting | users | stop\n";
+    "korzgw-ctl PORT help prints korzgw's commands with their usages.\n";
 
 bool portNumber(const std::string &s, int &port)
 {

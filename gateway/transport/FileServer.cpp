@@ -8,8 +8,6 @@
 namespace korzgw
 {
 
-const int FileServer::kWaitingBeyondTerminals;
-
 FileServer::FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
                        GatewayLimits limits, MonotonicClock clock, SessionsOf sessionsOf)
     : catalog_(catalog), access_(std::move(access)), log_(std::move(log)), limits_(limits),
@@ -174,9 +172,8 @@ void FileServer::accept(int fd, const std::string &peer)
     for (const auto &c : connections_)
         waiting += c.second.peer == peer && !c.second.session->served();
     const int terminals = sessionsOf_ ? sessionsOf_(peer).loggedOn : 0;
-    if (waiting >= terminals + kWaitingBeyondTerminals) {
-        log_("file channel: connection from " + peer + " closed: " + std::to_string(waiting) +
-             " of its connections wait for a first transfer already");
+    if (!GatewayLimits::admitsWaiting(waiting, terminals)) {
+        log_("file channel: " + GatewayLimits::waitingRefused(peer, waiting));
         ::close(fd);
         return;
     }

@@ -30,9 +30,6 @@ class FileServer
         int64_t lastLogin = 0;
     };
     using SessionsOf = std::function<PeerSessions(const std::string &peer)>;
-    // Connections of an address that may wait for their first transfer
-    // beside one per terminal logged on from it.
-    static const int kWaitingBeyondTerminals = 4;
 
     FileServer(FileCatalog &catalog, FileSession::AccessOf access, FileSession::Log log,
                GatewayLimits limits = GatewayLimits(), MonotonicClock clock = monotonicMs,

@@ -439,6 +439,17 @@ void FixMessageServer::Impl::stop()
 
 void FixMessageServer::Impl::accept(int fd, const std::string &peer)
 {
+    int waiting = 0, terminals = 0;
+    for (const auto &c : connections_) {
+        if (c.second->peer != peer || c.second->closing || c.second->finishing)
+            continue;
+        ++(c.second->loggedOn() ? terminals : waiting);
+    }
+    if (!GatewayLimits::admitsWaiting(waiting, terminals)) {
+        log_.write(GatewayLimits::waitingRefused(peer, waiting));
+        ::close(fd);
+        return;
+    }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     connections_[fd].reset(new Connection(*this, fd, peer));
@@ -447,42 +458,50 @@ void FixMessageServer::Impl::accept(int fd, const std::string &peer)
 void FixMessageServer::Impl::serve(Connection &c)
 {
     // Never more than two frames' worth of a peer's bytes without a whole
-    // message among them: no message of the client comes near one.
+    // message among them: no message of the client comes near one. The bound
+    // is on what stays between passes, not on a read: a pass reads what
+    // waits, a few reads at most, each taken as messages before the next.
     const size_t bound = 2 * settings_.limits.maxFrame;
-    char buf[GatewayLimits::kReadChunk];
-    const size_t room = std::min(sizeof buf, bound + 1 - c.pending);
-    ssize_t n = ::recv(c.fd, buf, room, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        c.closing = true;
-        return;
-    }
-    if (n < 0 || c.finishing)
-        return;
-    c.parser.addToStream(buf, static_cast<size_t>(n));
-    c.pending += static_cast<size_t>(n);
-    try {
-        std::string msg;
-        while (!c.closing && !c.finishing && c.parser.readFixMessage(msg)) {
-            // What the parser skipped before a message stays counted: a
-            // client sends nothing between its messages.
-            c.pending -= std::min(c.pending, msg.size());
-            if (msg.size() > settings_.limits.maxFrame) {
-                log_.write(c.name() + ": a FIX message of " + std::to_string(msg.size()) +
-                           " bytes, more than " + std::to_string(settings_.limits.maxFrame) +
-                           "; connection closed");
-                c.closing = true;
-                return;
-            }
-            dispatch(c, msg);
+    char buf[GatewayLimits::kMessageRead];
+    for (int reads = 0; reads < GatewayLimits::kMessageReadsAPass; ++reads) {
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            c.closing = true;
+            return;
         }
-    } catch (const std::exception &e) {
-        log_.write(c.name() + ": unreadable FIX data, connection closed: " + e.what());
-        c.closing = true;
-    }
-    if (c.pending > bound) {
-        log_.write(c.name() + ": no FIX message in " + std::to_string(c.pending) +
-                   " bytes, connection closed");
-        c.closing = true;
+        if (n < 0 || c.finishing)
+            return;
+        c.parser.addToStream(buf, static_cast<size_t>(n));
+        c.pending += static_cast<size_t>(n);
+        try {
+            std::string msg;
+            while (!c.closing && !c.finishing && c.parser.readFixMessage(msg)) {
+                // What the parser skipped before a message stays counted: a
+                // client sends nothing between its messages.
+                c.pending -= std::min(c.pending, msg.size());
+                if (msg.size() > settings_.limits.maxFrame) {
+                    log_.write(c.name() + ": a FIX message of " + std::to_string(msg.size()) +
+                               " bytes, more than " + std::to_string(settings_.limits.maxFrame) +
+                               "; connection closed");
+                    c.closing = true;
+                    return;
+                }
+                dispatch(c, msg);
+            }
+        } catch (const std::exception &e) {
+            log_.write(c.name() + ": unreadable FIX data, connection closed: " + e.what());
+            c.closing = true;
+            return;
+        }
+        if (c.pending > bound) {
+            log_.write(c.name() + ": no FIX message in " + std::to_string(c.pending) +
+                       " bytes, connection closed");
+            c.closing = true;
+            return;
+        }
+        // The socket had no more.
+        if (size_t(n) < sizeof buf || c.closing || c.finishing)
+            return;
     }
 }
 

@@ -6,6 +6,15 @@ namespace korzgw
 {
 
 const size_t GatewayLimits::kReadChunk;
+const size_t GatewayLimits::kMessageRead;
+const int GatewayLimits::kMessageReadsAPass;
+const int GatewayLimits::kWaitingBeyondTerminals;
+
+std::string GatewayLimits::waitingRefused(const std::string &peer, int waiting)
+{
+    return "connection from " + peer + " closed: " + std::to_string(waiting) +
+           " of its connections have sent nothing whole yet";
+}
 
 int64_t monotonicMs()
 {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace korzgw
 {
@@ -22,12 +23,17 @@ int64_t monotonicMs();
 struct GatewayLimits {
     // What one read of a connection's socket takes at most.
     static const size_t kReadChunk = 8192;
+    // The message port reads what waits, as many reads a pass as a flood
+    // of small messages needs, each taken as messages before the next.
+    static const size_t kMessageRead = 16384;
+    static const int kMessageReadsAPass = 4;
 
     // The client library never sends a FIX message of more than 2048 bytes;
     // a frame that declares more is not the client's (message and file port).
     size_t maxFrame = 4096;
-    // A connection that has not logged on (message port) or been served a
-    // request (file port) within this time is closed.
+    // A connection that has sent nothing whole within this time is closed:
+    // no logon (message port), no request served (file port), no line
+    // since its accept or its last line (control port).
     int64_t logonTimeoutMs = 30000;
     // Answers that wait for a peer that reads nothing for this long, or more
     // unsent bytes than maxUnsent, drop the peer.
@@ -37,7 +43,8 @@ struct GatewayLimits {
     size_t highWater = 64 * 1024;
     // The largest profile korzgw stores, and so the most it reads of one.
     size_t maxUpload = kProfileBound;
-    // After running out of descriptors a listener rests this long.
+    // After running out of memory for a connection a listener rests this
+    // long (out of descriptors it closes what waits at once instead).
     int64_t acceptRestMs = 250;
     // A closed connection's last answers get this long to reach the peer.
     int64_t lingerMs = 2000;
@@ -48,6 +55,18 @@ struct GatewayLimits {
     // A control connection's answers left unread: a client that reads them
     // one by one leaves none.
     size_t maxControlUnsent = 64 * 1024;
+
+    // Connections of one address that have sent nothing whole yet (no
+    // logon, no request, no line), at most this many beyond the terminals
+    // logged on from it, on every port; a further one is closed at its
+    // accept. The one rule of every port: whether the address may have
+    // another such connection, and the log line of one that may not.
+    static const int kWaitingBeyondTerminals = 4;
+    static bool admitsWaiting(int waiting, int terminals)
+    {
+        return waiting < terminals + kWaitingBeyondTerminals;
+    }
+    static std::string waitingRefused(const std::string &peer, int waiting);
 
     // The most korzgw holds for one connection of each port between two
     // passes of its loop, unread input and unsent answers together (besides

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korzgw
 {
@@ -62,6 +63,13 @@ int acceptPeer(int listenFd, std::string &peer)
         peer = text;
     }
     return fd;
+}
+
+// A descriptor held for nothing but to be given up (a copy of the
+// listening socket: no file is opened for it).
+int openSpare(int like)
+{
+    return ::fcntl(like, F_DUPFD_CLOEXEC, 0);
 }
 
 bool outOfResources(int error)
@@ -118,6 +126,8 @@ bool Listener::listen(const std::string &host, int port, std::string &error)
 {
     close();
     fd_ = listenTcp(host, port, port_, error);
+    if (fd_ >= 0)
+        spare_ = openSpare(fd_);
     return fd_ >= 0;
 }
 
@@ -126,6 +136,7 @@ void Listener::adopt(Listener &bound)
     close();
     fd_ = bound.fd_;
     port_ = bound.port_;
+    std::swap(spare_, bound.spare_);
     bound.fd_ = -1;
 }
 
@@ -134,6 +145,9 @@ void Listener::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    if (spare_ >= 0)
+        ::close(spare_);
+    spare_ = -1;
 }
 
 void Listener::collect(std::vector<pollfd> &fds, int64_t now) const
@@ -160,21 +174,60 @@ void Listener::acceptReady(int64_t now,
             }
         }
         if (fd >= 0) {
-            short_ = false;
             take(fd, peer);
             continue;
         }
         if (error == EINTR || error == ECONNABORTED)
             continue;
+        if (error == EMFILE || error == ENFILE) {
+            // Out of descriptors: what waits is closed at once, so that
+            // the listener does not spin on it and the peer hears at once.
+            const int shed = shedOne(now);
+            if (shed > 0)
+                continue;
+            if (shed == 0)
+                return;
+        }
         if (outOfResources(error)) {
             restUntil_ = now + restMs_;
-            if (!short_ && log_)
-                log_("cannot accept a connection (" + std::string(std::strerror(error)) +
-                     "); accepting rests " + std::to_string(restMs_) + " ms at a time");
-            short_ = true;
+            noteShort(now, "cannot accept a connection (" + std::string(std::strerror(error)) +
+                               "); accepting rests " + std::to_string(restMs_) + " ms at a time");
         }
         return;
     }
+}
+
+int Listener::shedOne(int64_t now)
+{
+    // The spare descriptor makes room for the accept.
+    if (spare_ >= 0)
+        ::close(spare_);
+    spare_ = -1;
+    std::string peer;
+    int fd = -1;
+    int error = 0;
+    do {
+        fd = accept_(fd_, peer);
+        error = errno;
+    } while (fd < 0 && (error == EINTR || error == ECONNABORTED));
+    if (fd >= 0)
+        ::close(fd);
+    spare_ = openSpare(fd_);
+    if (fd < 0)
+        return error == EAGAIN || error == EWOULDBLOCK ? 0 : -1;
+    ++shed_;
+    noteShort(now, "out of descriptors: " + std::to_string(shed_) + " connection" +
+                       (shed_ == 1 ? "" : "s") + " closed at once (the last from " + peer + ")");
+    return 1;
+}
+
+void Listener::noteShort(int64_t now, const std::string &line)
+{
+    if (!log_ || now < nextShortLog_)
+        return;
+    log_(line);
+    shed_ = 0;
+    nextShortLog_ = now + kShortLogMs;
 }
 
 } // namespace korzgw

@@ -1,8 +1,11 @@
-// A listening TCP socket of korzgw. Accepting rests for a while when the
-// process runs out of descriptors: the waiting connection keeps the socket
-// readable, and accepting again at once would only spin. Connections never
-// take the last few descriptors: the connections korzgw serves still need
-// some for its files (downloads, stored profiles, the session store).
+// A listening TCP socket of korzgw. Connections never take the last few
+// descriptors: the connections korzgw serves still need some for its files
+// (downloads, stored profiles, the session store). Out of descriptors, a
+// connection that waits is accepted on a spare descriptor kept for this and
+// closed at once: the peer hears so at once, and the listener neither spins
+// on it nor leaves it in the queue before those that come once descriptors
+// are free again; the log says so at most once a second. Out of memory for
+// a connection, accepting rests for a while instead.
 #ifndef KORZGW_LISTENER_H
 #define KORZGW_LISTENER_H
 
@@ -25,6 +28,9 @@ class Listener
 
     // Descriptors left free for korzgw's own files whatever the connections.
     static constexpr int kSpareDescriptors = 4;
+    // The shortest time between two log lines of a listener short of
+    // descriptors.
+    static constexpr int64_t kShortLogMs = 1000;
 
     explicit Listener(int64_t restMs = 250, Log log = {});
     ~Listener();
@@ -49,14 +55,24 @@ class Listener
     void setAcceptFn(AcceptFn accept) { accept_ = std::move(accept); }
 
   private:
+    // Accepts what waits on the spare descriptor and closes it: 1 when one
+    // was, 0 when none waits, -1 when none could be accepted.
+    int shedOne(int64_t now);
+    // Logs the line unless a line of being short came within the last second.
+    void noteShort(int64_t now, const std::string &line);
+
     int64_t restMs_;
     Log log_;
     AcceptFn accept_;
     int fd_ = -1;
     int port_ = 0;
+    // Held open for shed() (-1 when it could not be opened).
+    int spare_ = -1;
     int64_t restUntil_ = 0;
-    // Out of descriptors since the last connection accepted (logged once).
-    bool short_ = false;
+    // Connections closed at once since the last log line, and when the
+    // next line may come.
+    int shed_ = 0;
+    int64_t nextShortLog_ = 0;
 };
 
 } // namespace korzgw

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -63,13 +64,21 @@ const int64_t kWholeSecondMs = 1000;
 
 enum Feed { kFlood, kTrickle };
 
-// The caller's pause between two polls: the library's clock moves on, and
-// the session thread has its turn. A small step: the clock runs ahead of a
-// session thread that waits for a CPU by no more than a few of them.
-void callerPause()
+// The caller's pause between two polls: the library's clock goes straight
+// to the next moment something is due, the peer's next step (due) or the
+// next whole second (the library counts its timers in whole seconds),
+// whichever comes first; there the session thread has its turn, which it
+// ends by moving the clock on itself as it waits again (a session that has
+// ended does not: then the pause ends after a few real milliseconds).
+void callerPause(int64_t due)
 {
-    uSleepMs(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int64_t now = uNowMs();
+    const int64_t second = (now / 1000 + 1) * 1000;
+    const int64_t to = std::max(now + 1, std::min(second, due));
+    uClockAdvance(to - now);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (uNowMs() <= to && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 // The client's end of the gateway's connection, found among the process's
@@ -122,6 +131,17 @@ class GarbagePeer
     }
     // The garbled frames sent whole.
     int64_t sent() const { return sent_; }
+    // When on the library's clock the peer does something next: a
+    // trickle's next frame, a flood's next chunk, the garbage's end, its cap.
+    int64_t nextDueMs() const
+    {
+        if (ended_)
+            return capAt_;
+        const int64_t now = uNowMs();
+        if (now < startAt_)
+            return startAt_;
+        return std::min(endAt_, feed_ == kFlood ? now + kFloodPaceMs : trickleAt_.load());
+    }
     // The garbage has ended and the client has read all of it (from its
     // socket; the reader may hold some not yet looked at).
     bool allRead() const { return ended_ && unread() == 0; }
@@ -179,7 +199,8 @@ class GarbagePeer
         for (; chunk.size() < kFloodChunk; ++chunkFrames)
             chunk += kGarbled[chunkFrames % 3];
         size_t next = 0;
-        int64_t trickleAt = startAt_, seen = uNowMs();
+        int64_t seen = uNowMs();
+        trickleAt_ = startAt_;
         steady_clock::time_point moved = steady_clock::now();
         while (!stop_) {
             listen();
@@ -201,7 +222,7 @@ class GarbagePeer
                 continue;
             }
             bool due =
-                !ended_ && now >= startAt_ && (feed_ == kFlood ? !floodWaits() : now >= trickleAt);
+                !ended_ && now >= startAt_ && (feed_ == kFlood ? !floodWaits() : now >= trickleAt_);
             if (!due) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
                 continue;
@@ -212,7 +233,7 @@ class GarbagePeer
             if (feed_ == kFlood)
                 uClockAdvance(kFloodPaceMs);
             else
-                trickleAt = now + 1000;
+                trickleAt_ = now + 1000;
         }
         shutdown(conn_, SHUT_RDWR);
     }
@@ -223,6 +244,7 @@ class GarbagePeer
     std::atomic<bool> stop_{false};
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> ended_{false};
+    std::atomic<int64_t> trickleAt_{0};
     std::mutex mu_;
     std::string heard_;
     std::thread thread_;
@@ -267,7 +289,7 @@ struct WaitRun {
         char buf[4096];
         while (uNowMs() < at) {
             ASSERT_EQ(0, msgCliRecv(h, sizeof buf, buf));
-            callerPause();
+            callerPause(peer ? std::min(at, peer->nextDueMs()) : at);
         }
     }
     // The log's lines of garbled frames, and the sum of their counts.
@@ -382,7 +404,7 @@ TEST(GarbledWaits, EveryWaitEndsAtItsBoundAndTheLogCountsEveryGarbledFrame)
              int rc = 0;
              while ((rc = msgCliRecv(h, sizeof buf, buf)) == 0 &&
                     uNowMs() < from + kSilentGatewayEndsMs + 20000)
-                 callerPause();
+                 callerPause(r.peer->nextDueMs());
              int64_t took = uNowMs() - from;
              EXPECT_EQ(-4, rc) << "the session's end";
              EXPECT_TRUE(r.peer->heard("\x01"
@@ -484,7 +506,8 @@ TEST(GarbledWaits, EveryWaitEndsAtItsBoundAndTheLogCountsEveryGarbledFrame)
 
 // A connection that ends while garbled frames it received wait in the reader,
 // read but not yet looked at (a run of them gives the caller its turn back
-// after FIX_RD_GARBLED_TURN), drops them: the log still counts every one.
+// after FIX_RD_GARBLED_TURN), drops them: the log still counts every one,
+// those behind a whole message in hand too.
 // Each way the reader is emptied, on a socket pair whose frames come in one
 // read.
 TEST(GarbledWaits, FramesInHandWhenTheConnectionEndsAreCounted)
@@ -530,27 +553,35 @@ TEST(GarbledWaits, FramesInHandWhenTheConnectionEndsAreCounted)
     std::string garbage;
     for (int k = 0; k < kFrames; ++k)
         garbage += kGarbled[k % 2];
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.end);
-        uttest::TempDir dir;
-        dlogSetPath((dir / "plog/korzFileSvr.dll").c_str());
-        int fds[2];
-        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
-        ASSERT_EQ((ssize_t)garbage.size(), write(fds[1], garbage.data(), garbage.size()));
-        row.run(fds[0]);
-        close(fds[0]);
-        close(fds[1]);
-        dlogSetPath(nullptr);
-        std::string log;
-        for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "plog")) {
-            std::ifstream in(e.path().string(), std::ios::binary);
-            if (e.is_regular_file())
-                log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A whole message amid the garbage, past the frames the first read looks
+    // at: still in hand at the end, the frames behind it are counted too.
+    const std::string whole = fixFrame(soh("35=0|49=GW01|56=KORZ01|34=2|"));
+    const size_t half = garbage.size() / 2;
+    for (const Row &row : rows)
+        for (const bool amid : {false, true}) {
+            SCOPED_TRACE(std::string(row.end) + (amid ? ", a whole message amid the garbage" : ""));
+            uttest::TempDir dir;
+            dlogSetPath((dir / "plog/korzFileSvr.dll").c_str());
+            int fds[2];
+            ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+            const std::string bytes =
+                amid ? garbage.substr(0, half) + whole + garbage.substr(half) : garbage;
+            ASSERT_EQ((ssize_t)bytes.size(), write(fds[1], bytes.data(), bytes.size()));
+            row.run(fds[0]);
+            close(fds[0]);
+            close(fds[1]);
+            dlogSetPath(nullptr);
+            std::string log;
+            for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "plog")) {
+                std::ifstream in(e.path().string(), std::ios::binary);
+                if (e.is_regular_file())
+                    log.append(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+            }
+            const std::string said = "ignore garbled message... ";
+            int64_t frames = 0;
+            for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
+                frames += atoll(log.c_str() + at + said.size());
+            EXPECT_EQ(kFrames, frames) << log;
         }
-        const std::string said = "ignore garbled message... ";
-        int64_t frames = 0;
-        for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
-            frames += atoll(log.c_str() + at + said.size());
-        EXPECT_EQ(kFrames, frames) << log;
-    }
 }

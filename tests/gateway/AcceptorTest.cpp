@@ -4,6 +4,7 @@
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
 #include "LoopbackConnect.h"
+#include "transport/Listener.h"
 
 #include <quickfix/Application.h>
 #include <quickfix/FileStore.h>
@@ -18,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -378,47 +380,146 @@ FIX::Message logonOf(const std::string &sender)
     return logon;
 }
 
-TEST(AcceptorTest, OutOfDescriptorsKorzgwRestsAndAcceptsAgainLater)
+// Reads from the connection until the text has come, within the wait.
+bool awaitOn(int fd, const std::string &text, std::string &in)
+{
+    char buf[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (in.find(text) == std::string::npos && ::poll(&p, 1, 5000) > 0) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        in.append(buf, static_cast<size_t>(n));
+    }
+    return in.find(text) != std::string::npos;
+}
+
+// Out of descriptors korzgw closes each connection that waits at once and
+// serves on: the terminal logged on is answered, "users" too, and a login
+// is taken as soon as a descriptor is free. Its log says so at most once a
+// second. The connections come from many addresses, so that no address has
+// more than the few that may wait for their logon.
+TEST(AcceptorTest, OutOfDescriptorsKorzgwClosesWhatWaitsAndServesOn)
 {
     const std::string dir = acceptorDir();
     korztest::GatewayProcess gw;
     // Some twenty descriptors of its own; connections take all but a few of
     // the rest.
     gw.setFileLimit(48);
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
                           dir + "/korzgw.log"}))
         << gw.error();
     const int port = gw.port();
+    const int terminal = loopbackConnect(port);
+    const std::string logon = logonOf("KORZT011").toString();
+    ::send(terminal, logon.data(), logon.size(), MSG_NOSIGNAL);
+    std::string in;
+    ASSERT_TRUE(awaitOn(terminal,
+                        "\x01"
+                        "35=A\x01",
+                        in));
     std::vector<int> hogs;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // More than it can take, not many more than its listener queues.
+    // More than it can take, each from an address of its own.
     for (int i = 0; i < 40; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 100 + uint32_t(i));
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
         hogs.push_back(fd);
     }
-    const std::string shortage = "cannot accept a connection (Too many open files)";
-    std::string log;
-    for (int i = 0; i < 500 && log.find(shortage) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        log = readFile(dir + "/korzgw.log");
+    // Those korzgw had no descriptor for end at once: counted, not timed.
+    size_t ended = 0;
+    std::vector<bool> open(hogs.size(), true);
+    for (int round = 0; round < 50 && ended == 0; ++round) {
+        for (size_t i = 0; i < hogs.size(); ++i) {
+            pollfd p{hogs[i], POLLIN, 0};
+            char c;
+            if (open[i] && ::poll(&p, 1, round == 0 ? 0 : 10) > 0 &&
+                ::recv(hogs[i], &c, 1, MSG_DONTWAIT) <= 0) {
+                open[i] = false;
+                ++ended;
+            }
+        }
     }
-    ASSERT_NE(log.find(shortage), std::string::npos) << log;
-    // It goes on serving what it has, and says so once.
+    EXPECT_GT(ended, 0u);
+    const std::string shortage = "out of descriptors: ";
+    const std::string log = readFile(dir + "/korzgw.log");
+    EXPECT_NE(log.find(shortage), std::string::npos) << log;
+    // It goes on serving what it has.
     EXPECT_EQ(gw.command("users"), "OK");
-    log = readFile(dir + "/korzgw.log");
-    EXPECT_EQ(log.find(shortage), log.rfind(shortage));
-
-    for (int fd : hogs)
-        ::close(fd);
-    const std::string answer = answerTo(port, logonOf("KORZT011").toString());
+    FIX::Message request;
+    request.getHeader().setField(FIX::BeginString("FIX.4.3"));
+    request.getHeader().setField(FIX::MsgType("1"));
+    request.getHeader().setField(FIX::SenderCompID("KORZT011"));
+    request.getHeader().setField(FIX::TargetCompID("korzMsgSvr"));
+    request.getHeader().setField(FIX::MsgSeqNum(2));
+    request.getHeader().setField(FIX::SendingTime());
+    request.setField(FIX::TestReqID("still-there"));
+    const std::string wire = request.toString();
+    ::send(terminal, wire.data(), wire.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(awaitOn(terminal, "112=still-there", in)) << in;
+    // A login as soon as descriptors are free: korzgw keeps four for its
+    // own files, the login takes the fifth. The command's answer comes
+    // after korzgw saw the hogs end.
+    int freed = 0;
+    for (size_t i = 0; i < hogs.size() && freed < korzgw::Listener::kSpareDescriptors + 1; ++i) {
+        if (!open[i])
+            continue;
+        ::close(hogs[i]);
+        hogs[i] = -1;
+        ++freed;
+    }
+    EXPECT_EQ(gw.command("users"), "OK");
+    const std::string answer = answerTo(port, logonOf("KORZT021").toString());
     EXPECT_NE(answer.find("\x01"
                           "35=A\x01"),
               std::string::npos)
         << answer;
+    // Said at most once a second.
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    const std::string all = readFile(dir + "/korzgw.log");
+    size_t lines = 0;
+    for (size_t at = all.find(shortage); at != std::string::npos; at = all.find(shortage, at + 1))
+        ++lines;
+    EXPECT_LE(lines, size_t(seconds) + 1) << all;
+    for (int fd : hogs)
+        if (fd >= 0)
+            ::close(fd);
+    ::close(terminal);
+    EXPECT_EQ(gw.stop(), 0);
+    if (!HasFailure())
+        std::system(("rm -rf " + dir).c_str());
+}
+
+// korzgw takes as many descriptors as the system lets it have: a soft limit
+// below the hard one is raised to it at the start, and the log says how many.
+TEST(AcceptorTest, KorzgwRaisesItsLimitOfDescriptorsToTheHardOne)
+{
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 512)
+        GTEST_SKIP() << "this process may not open 512 files";
+    const std::string dir = acceptorDir();
+    korztest::GatewayProcess gw;
+    gw.setFileLimit(256, 512);
+    ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
+                          dir + "/korzgw.log"}))
+        << gw.error();
+    std::ifstream limits("/proc/" + std::to_string(gw.pid()) + "/limits");
+    std::string line, soft, hard;
+    while (std::getline(limits, line))
+        if (line.compare(0, 14, "Max open files") == 0)
+            std::istringstream(line.substr(14)) >> soft >> hard;
+    EXPECT_EQ(soft, "512");
+    EXPECT_EQ(hard, "512");
+    EXPECT_NE(readFile(dir + "/korzgw.log").find(" descriptors=512"), std::string::npos);
     EXPECT_EQ(gw.stop(), 0);
     if (!HasFailure())
         std::system(("rm -rf " + dir).c_str());

@@ -206,4 +206,78 @@ TEST(ControlChannelTest, AClientThatReadsNothingIsClosedAndHoldsNoOther)
     ::close(other);
 }
 
+// A control connection that sends no whole line within the idle time, since
+// its accept or its last line, is closed and logged; one that sends a line
+// starts its time again. An address has at most four connections that have
+// sent no line yet: a fifth is closed at its accept.
+TEST(ControlChannelTest, AQuietClientIsClosedAndAnAddressHasFewThatSentNothing)
+{
+    GatewayData data;
+    data.addFirm("0001");
+    ExchangeLogic logic(data, korztest::layouts(), &korztest::nineThirty);
+    ControlCommands commands(logic, [](const std::vector<Envelope> &) { return true; });
+    std::string log;
+    GatewayLimits limits;
+    limits.logonTimeoutMs = 1000;
+    int64_t now = 0;
+    ControlChannel channel(
+        commands, [&log](const std::string &line) { log += line + "\n"; }, limits,
+        [&now] { return now; });
+    std::string error;
+    ASSERT_TRUE(channel.listen(0, error)) << error;
+    const auto pass = [&channel] {
+        for (int i = 0; i < 20; ++i) {
+            std::vector<pollfd> fds;
+            channel.collect(fds);
+            if (::poll(fds.data(), fds.size(), 5) <= 0)
+                break;
+            channel.handle(fds);
+        }
+        channel.tick();
+        channel.sendHeld();
+    };
+    const auto closed = [](int fd) {
+        pollfd p{fd, POLLIN, 0};
+        char buf[256];
+        return ::poll(&p, 1, 1000) == 1 && ::recv(fd, buf, sizeof buf, 0) <= 0;
+    };
+    const std::string line = "users\n";
+    const int talking = loopbackConnect(channel.port());
+    ASSERT_EQ(::send(talking, line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
+    pass();
+    std::vector<int> quiet;
+    for (int i = 0; i < GatewayLimits::kWaitingBeyondTerminals + 1; ++i)
+        quiet.push_back(loopbackConnect(channel.port()));
+    pass();
+    EXPECT_EQ(channel.connections(), size_t(GatewayLimits::kWaitingBeyondTerminals + 1));
+    EXPECT_TRUE(closed(quiet.back()));
+    EXPECT_NE(log.find("control: connection from 127.0.0.1 closed: 4 of its connections have "
+                       "sent nothing whole yet"),
+              std::string::npos)
+        << log;
+    ::close(quiet.back());
+    quiet.pop_back();
+    now = 600;
+    ASSERT_EQ(::send(talking, line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
+    pass();
+    now = 999;
+    pass();
+    EXPECT_EQ(log.find("no whole line"), std::string::npos) << log;
+    EXPECT_EQ(channel.connections(), size_t(GatewayLimits::kWaitingBeyondTerminals + 1));
+    now = 1000;
+    pass();
+    for (int fd : quiet) {
+        EXPECT_TRUE(closed(fd));
+        ::close(fd);
+    }
+    EXPECT_NE(log.find("control: connection from 127.0.0.1 closed: no whole line within 1 s"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(channel.connections(), 1u);
+    now = 1600;
+    pass();
+    EXPECT_EQ(channel.connections(), 0u);
+    ::close(talking);
+}
+
 } // namespace

@@ -1,14 +1,19 @@
 // korzgw-ctl against a running korzgw's control socket.
+#include "control/ControlClient.h"
 #include "GatewayProcess.h"
 #include "RefusingPort.h"
+#include "transport/Listener.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -77,6 +82,8 @@ TEST(ControlClientTest, KorzgwCtlSendsCommandsAndReportsTheAnswers)
         {"$CTL", "korzgw-ctl: no port", 2},
         {"$CTL 70000 users", "korzgw-ctl: bad port: 70000", 2},
         {"$CTL --help", "usage: korzgw-ctl", 0},
+        // The list of commands from korzgw's own table, with their usages.
+        {"$CTL " + port + " help", "OK help; push USER RECORD...; burst USER COUNT RECORD", 0},
         {"$CTL " + port + " users", "OK", 0},
     };
     for (const Case &c : cases) {
@@ -90,6 +97,49 @@ TEST(ControlClientTest, KorzgwCtlSendsCommandsAndReportsTheAnswers)
     EXPECT_EQ(stop.out, "OK\n");
     EXPECT_EQ(gw.stop(), 0);
     run(std::string("rm -rf ") + dir);
+}
+
+// korzgw ends a control connection that stays quiet past its idle time: the
+// client connects again for its next command, which runs once. The
+// stand-in control ends the first connection unread and answers on the next.
+TEST(ControlClientTest, AConnectionKorzgwEndedWhileQuietIsMadeAgain)
+{
+    korzgw::Listener listener;
+    std::string error;
+    ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
+    const auto acceptOne = [&listener] {
+        pollfd p{listener.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            return -1;
+        int fd = -1;
+        listener.acceptReady(0, [&fd](int accepted, const std::string &) { fd = accepted; });
+        return fd;
+    };
+    korzgw::ControlClient client;
+    ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), error)) << error;
+    const int quiet = acceptOne();
+    ASSERT_GE(quiet, 0);
+    ::close(quiet);
+    std::string lines;
+    std::thread control([&] {
+        const int fd = acceptOne();
+        char buf[256];
+        pollfd p{fd, POLLIN, 0};
+        while (fd >= 0 && lines.find('\n') == std::string::npos && ::poll(&p, 1, 5000) == 1) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            lines.append(buf, size_t(n));
+        }
+        ::send(fd, "OK\n", 3, MSG_NOSIGNAL);
+        ::close(fd);
+    });
+    // On loopback the end has reached the client once close() returns.
+    std::string answer;
+    EXPECT_TRUE(client.command("users", answer, error, 5000)) << error;
+    control.join();
+    EXPECT_EQ(answer, "OK");
+    EXPECT_EQ(lines, "users\n");
 }
 
 // The control takes no password and can stop korzgw: whatever address its

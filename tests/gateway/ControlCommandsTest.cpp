@@ -2,6 +2,7 @@
 #include "GatewayTestSupport.h"
 #include "app/GatewayOptions.h"
 #include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/Desks.h"
 #include "exchange/markets/FraControlVerbs.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/IrsDesk.h"
@@ -71,7 +72,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         {"drop T1", "ERR no message server"},
         {"fra-book 01 0306", "ERR no FRA market"},
         {"fra-flood 5 0001 01", "ERR no FRA market"},
-        {"hello", "ERR unknown command; commands: push, burst, fail, notice, hold, release, "
+        {"hello", "ERR unknown command; commands: help, push, burst, fail, notice, hold, release, "
                   "waiting, users, reset, drop, fra-quote, fra-trade, fra-book, fra-flood, "
                   "fra-clear, fra-inquiries, fra-answer, fra-withdraw, fra-decline, "
                   "fra-refuse, fra-auto, fra-ask, fra-take, nextday, buffered, stop"},
@@ -81,6 +82,16 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(commands.execute(c.line), c.answer);
     }
+    // "help" answers the usage of every command of the list, in its order.
+    const std::string help = commands.execute("help");
+    EXPECT_EQ(help.compare(0, 3, "OK "), 0) << help;
+    size_t at = 0;
+    for (const std::string &each : commands.commands()) {
+        const size_t found = help.find(commands.usage(each), at);
+        ASSERT_NE(found, std::string::npos) << each << " in " << help;
+        at = found;
+    }
+    EXPECT_EQ(commands.execute("help me"), "ERR usage: help");
     ASSERT_EQ(sent.size(), 5u);
     // The record keeps its inner and trailing blanks.
     EXPECT_EQ(sent[0], (Envelope{"T1", "0597000000001200000000 A  B "}));
@@ -169,15 +180,30 @@ TEST(GatewayOptionsTest, EachDeskHasItsScriptedCounterparty)
     EXPECT_EQ(o.scripted["fra-"].delay, 3);
     EXPECT_EQ(o.scripted["for-"].firm, "0005");
     EXPECT_EQ(o.scripted["for-"].delay, 2);
-    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-             {"--bond-auto", "0002"}, {"--irs-auto", "02"}, {"--fra-auto", "0002:x"}}) {
+    // "off", the control command's spelling, takes a desk's counterparty
+    // away, on every desk's option.
+    for (const DeskTables &desk : korzgwDesks()) {
+        if (!desk.inquiries)
+            continue;
+        const std::string option = std::string("--") + desk.quotes.verbPrefix + "auto";
+        SCOPED_TRACE(option);
+        GatewayOptions off;
+        ASSERT_TRUE(off.parse({option, "0002:5", option, "off"}, error)) << error;
+        EXPECT_EQ(off.scripted.count(desk.quotes.verbPrefix), 0u);
+    }
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"--bond-auto", "0002"},
+                                               {"--irs-auto", "02"},
+                                               {"--fra-auto", "0002:x"},
+                                               {"--fra-auto", "of"}}) {
         GatewayOptions b;
         EXPECT_FALSE(b.parse(args, error)) << args[0] << " " << args[1];
     }
     const std::string usage = GatewayOptions::usage();
     EXPECT_NE(usage.find("  --fra-auto FIRM[:S]  FIRM answers every FRA inquiry sent to it after "
                          "S\n                       seconds (default 3) with a buy and a sell "
-                         "quote\n  --irs-auto FIRM[:S]  the same for the IRS inquiries\n"),
+                         "quote; off: none\n  --irs-auto FIRM[:S]  the same for the IRS "
+                         "inquiries\n"),
               std::string::npos)
         << usage;
 }
@@ -278,6 +304,7 @@ TEST(ControlCommandsTest, EveryCommandWithAWordMoreIsRefusedWithItsUsageAndDoesN
 {
     // The words of a command that takes every word its usage names.
     const std::map<std::string, std::string> examples = {
+        {"help", ""},
         {"burst", "dealer1 3 0598xxxxxxxx1200000000"},
         {"fail", "0201 1001"},
         {"notice", "0298 0001 dealer1"},

@@ -308,7 +308,11 @@ TEST(FileServerTest, ConnectionsWaitingForAFirstTransferAreFewAndShortLived)
     ::close(client);
 }
 
-TEST(ListenerTest, RestsAfterRunningOutOfDescriptorsInsteadOfSpinning)
+// Out of descriptors, what waits is accepted on the listener's spare
+// descriptor and closed at once (the peer hears so, nothing spins, nothing
+// waits in the queue), said at most once a second; out of memory the
+// listener rests instead.
+TEST(ListenerTest, OutOfDescriptorsWhatWaitsIsClosedAtOnceAndSaidOnceASecond)
 {
     std::vector<std::string> log;
     korzgw::Listener listener(250, [&](const std::string &line) { log.push_back(line); });
@@ -336,34 +340,56 @@ TEST(ListenerTest, RestsAfterRunningOutOfDescriptorsInsteadOfSpinning)
     auto accept = [&](int64_t now) {
         listener.acceptReady(now, [&](int fd, const std::string &) { taken.push_back(fd); });
     };
+    // A waiting peer: korzgw gets one end, the test keeps the other.
+    std::vector<int> peers;
+    auto waiting = [&peers] {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        peers.push_back(pair[1]);
+        return pair[0];
+    };
 
-    script = {-EMFILE};
+    const std::string shed = "out of descriptors: ";
+    script = {-EMFILE, waiting(), -EMFILE, -EAGAIN};
     accept(0);
-    EXPECT_EQ(calls, 1u);
+    EXPECT_EQ(calls, 4u);
+    EXPECT_TRUE(taken.empty());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], shed + "1 connection closed at once (the last from 127.0.0.1)");
+    // Not resting: what comes next is seen at once.
+    EXPECT_EQ(polled(1), 1u);
+    // Within the second: closed, not said.
+    script.insert(script.end(), {-ENFILE, waiting(), -EMFILE, waiting(), -EMFILE, -EAGAIN});
+    accept(500);
+    EXPECT_EQ(calls, 10u);
     EXPECT_EQ(log.size(), 1u);
-    // Resting: the listener is left out of poll() and not asked again.
-    EXPECT_EQ(polled(249), 0u);
-    accept(249);
-    EXPECT_EQ(calls, 1u);
-    // Still short after the rest: another rest, no further log line.
-    EXPECT_EQ(polled(250), 1u);
-    script.push_back(-ENFILE);
-    accept(250);
-    EXPECT_EQ(calls, 2u);
-    EXPECT_EQ(polled(499), 0u);
-    EXPECT_EQ(log.size(), 1u);
+    script.insert(script.end(), {-EMFILE, waiting(), -EMFILE, -EAGAIN});
+    accept(1000);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], shed + "3 connections closed at once (the last from 127.0.0.1)");
+    for (int fd : peers) {
+        char c;
+        EXPECT_EQ(::recv(fd, &c, 1, MSG_DONTWAIT), 0);
+        ::close(fd);
+    }
+    // Out of memory: the listener rests, left out of poll() and not asked.
+    script.push_back(-ENOBUFS);
+    accept(2000);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2], "cannot accept a connection (No buffer space available); accepting rests "
+                      "250 ms at a time");
+    const size_t asked = calls;
+    EXPECT_EQ(polled(2249), 0u);
+    accept(2249);
+    EXPECT_EQ(calls, asked);
     // Descriptors again: waiting connections are taken until none is left.
     script.push_back(::dup(0));
     script.push_back(::dup(0));
-    accept(500);
+    EXPECT_EQ(polled(2250), 1u);
+    accept(2250);
     EXPECT_EQ(taken.size(), 2u);
-    EXPECT_EQ(calls, 5u);
-    EXPECT_EQ(polled(500), 1u);
     for (int fd : taken)
         ::close(fd);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], "cannot accept a connection (Too many open files); accepting rests 250 "
-                      "ms at a time");
 }
 
 // The descriptors this process can still open (closed again at once).
@@ -409,13 +435,21 @@ TEST(ListenerTest, ConnectionsLeaveSpareDescriptorsForKorzgwsOwnFiles)
     ASSERT_GT(before, spare);
     EXPECT_EQ(taken.size(), static_cast<size_t>(before - spare));
     EXPECT_EQ(after, spare);
-    EXPECT_TRUE(listener.resting(249));
+    // The others were closed at once, not left waiting.
+    EXPECT_FALSE(listener.resting(1));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "cannot accept a connection (Too many open files); accepting rests 250 "
-                      "ms at a time");
-    // With descriptors again the rest of them is taken after the rest.
-    accept(250);
-    EXPECT_EQ(taken.size(), clients.size());
+    EXPECT_EQ(log[0].compare(0, 20, "out of descriptors: "), 0) << log[0];
+    for (size_t i = taken.size(); i < clients.size(); ++i) {
+        char c;
+        pollfd p{clients[i], POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 1000), 1);
+        EXPECT_EQ(::recv(clients[i], &c, 1, MSG_DONTWAIT), 0) << i;
+    }
+    // With descriptors again the next one is taken at once.
+    clients.push_back(loopbackConnect(listener.port()));
+    const size_t had = taken.size();
+    accept(2);
+    EXPECT_EQ(taken.size(), had + 1);
     for (int fd : taken)
         ::close(fd);
     for (int fd : clients)

@@ -325,6 +325,55 @@ std::string wrongCheckSum(const std::string &message)
     return message.substr(0, message.size() - 4) + digits + "\x01";
 }
 
+// At korzgw's own bound: an upload of exactly the bound is stored and comes
+// back whole, one of a byte more is refused and the stored copy stays.
+TEST_F(FileSessionTest, AnUploadOfExactlyTheBoundIsStoredAndOneByteMoreRefused)
+{
+    const korzgw::GatewayLimits limits;
+    FileSession session(
+        catalog_,
+        [](const std::string &, const std::string &) {
+            FileSession::Access a;
+            a.served = true;
+            a.user = "dealer1";
+            return a;
+        },
+        [this](const std::string &line) { log_ += line + "\n"; }, "127.0.0.1", limits);
+    session.setClock([] { return std::string("101500"); });
+    const auto exchange = [&session](const std::string &wire) {
+        std::string out, all;
+        session.receive(wire.data(), wire.size(), out);
+        for (;;) {
+            all += out;
+            out.clear();
+            if (!session.ready())
+                break;
+            session.pump(out);
+        }
+        return answers(all);
+    };
+    const auto upload = [&exchange](const std::string &bytes) {
+        std::string wire = clientMessage("0101", "U01");
+        for (size_t p = 0; p < bytes.size(); p += 1600)
+            wire += chunkMessage(bytes.substr(p, 1600));
+        return summary(exchange(wire + chunkMessage("")));
+    };
+    const auto download = [&exchange] {
+        std::string bytes;
+        for (const Answer &a : exchange(clientMessage("0111", "U01")))
+            if (a.funCode == "0113")
+                bytes += a.data;
+        return bytes;
+    };
+    std::string atTheBound(limits.maxUpload, 'b');
+    for (size_t i = 0; i < atTheBound.size(); i += 997)
+        atTheBound[i] = char(i % 251);
+    EXPECT_EQ(upload(atTheBound), "0102/0000 0104/0000");
+    EXPECT_TRUE(download() == atTheBound);
+    EXPECT_EQ(upload(atTheBound + "c"), "0102/0000 0104/0004");
+    EXPECT_TRUE(download() == atTheBound);
+}
+
 TEST_F(FileSessionTest, UploadsThatDoNotArriveWholeAreRefusedAndTheStoredCopyStays)
 {
     catalog_.put("003", "news");
@@ -499,6 +548,34 @@ TEST(FileFrameTest, FrameRules)
     ASSERT_TRUE(r.next(m));
     EXPECT_EQ(m, good);
     EXPECT_LT(r.pending(), 16u);
+}
+
+// The bound counts the whole frame, its header and trailer too: a frame of
+// exactly the bound is taken, one of a byte more is refused, whole as it is.
+TEST(FileFrameTest, AFrameOfExactlyTheBoundIsTakenAndOneByteMoreRefused)
+{
+    const std::string soh = "\x01";
+    // A whole frame of the size given.
+    const auto frameOf = [&soh](size_t size) {
+        for (size_t body = size > 40 ? size - 40 : 0;; ++body) {
+            const std::string fields = "35=UF14" + soh + "58=" + std::string(body, 'f') + soh;
+            const std::string frame = "8=FIX.4.3" + soh + "9=" + std::to_string(fields.size()) +
+                                      soh + fields + "10=000" + soh;
+            if (frame.size() >= size)
+                return frame;
+        }
+    };
+    const size_t bound = korzgw::GatewayLimits().maxFrame;
+    for (size_t size : {bound, bound + 1}) {
+        SCOPED_TRACE(size);
+        const std::string frame = frameOf(size);
+        ASSERT_EQ(frame.size(), size);
+        FileFrameReader r(bound);
+        r.append(frame.data(), frame.size());
+        std::string m;
+        EXPECT_EQ(r.next(m), size <= bound);
+        EXPECT_EQ(r.overLong(), size <= bound ? 0u : 1u);
+    }
 }
 
 TEST(FileFrameTest, CheckSums)

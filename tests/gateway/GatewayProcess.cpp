@@ -56,7 +56,8 @@ bool GatewayProcess::start(std::vector<std::string> args)
         // test's output open and ctest waits for its time-out.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (fileLimit_ > 0) {
-            rlimit files{static_cast<rlim_t>(fileLimit_), static_cast<rlim_t>(fileLimit_)};
+            rlimit files{static_cast<rlim_t>(fileLimit_),
+                         static_cast<rlim_t>(hardFileLimit_ > 0 ? hardFileLimit_ : fileLimit_)};
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
         ::dup2(toChild[0], 0);

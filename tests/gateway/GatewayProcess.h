@@ -24,8 +24,13 @@ class GatewayProcess
     GatewayProcess(const GatewayProcess &) = delete;
     GatewayProcess &operator=(const GatewayProcess &) = delete;
 
-    // korzgw is started with at most this many open files (0: as inherited).
-    void setFileLimit(int files) { fileLimit_ = files; }
+    // korzgw is started with at most this many open files (0: as inherited),
+    // its hard limit hard (0: the same).
+    void setFileLimit(int files, int hard = 0)
+    {
+        fileLimit_ = files;
+        hardFileLimit_ = hard;
+    }
     // korzgw's standard error goes to this file (empty: as inherited).
     void setErrorFile(const std::string &path) { errorFile_ = path; }
     // korzgw runs in this folder (empty: the test's own).
@@ -59,6 +64,7 @@ class GatewayProcess
 
     NoonTimeZone noon_;
     int fileLimit_ = 0;
+    int hardFileLimit_ = 0;
     std::string errorFile_;
     std::string workingDir_;
     pid_t pid_ = -1;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -224,6 +225,46 @@ class KorzgwPeers : public ::testing::Test
         testRequestBytes.erase(0, sent);
         return sent > 0;
     }
+    // A good peer of the port is answered within the normal wait.
+    bool answersAGoodPeer(const std::string &port)
+    {
+        if (port == "message")
+            return otherTerminal();
+        if (port == "file")
+            return otherFileRequest();
+        if (port == "control")
+            return command("users").compare(0, 2, "OK") == 0;
+        ADD_FAILURE() << "no good peer for korzgw's port " << port;
+        return false;
+    }
+    // The port's number, by the name "buffered" gives it.
+    int portNumber(const std::string &port) const
+    {
+        return port == "message"   ? gw.port()
+               : port == "file"    ? gw.filePort()
+               : port == "control" ? gw.controlPort()
+                                   : 0;
+    }
+    // The most korzgw may hold for one connection of the port.
+    static size_t heldBound(const std::string &port)
+    {
+        const GatewayLimits limits;
+        return port == "message" ? limits.messageHeld()
+               : port == "file"  ? limits.fileHeld()
+                                 : limits.controlHeld();
+    }
+    // Starts korzgw again (as SetUp did) with at most this many descriptors.
+    void restartWithDescriptors(int files)
+    {
+        ASSERT_EQ(gw.stop(), 0);
+        gw.setFileLimit(files);
+        ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
+                              dir + "/korzgw.log", "--control-port", "0"}))
+            << gw.error();
+        std::string error;
+        ASSERT_TRUE(control.connect("127.0.0.1", gw.controlPort(), error)) << error;
+    }
+
     // Whether korzgw's log has the line now.
     bool inLog(const std::string &text)
     {
@@ -237,6 +278,111 @@ class KorzgwPeers : public ::testing::Test
     int testRequests = 1;
     std::string testRequestBytes;
 };
+
+// A connection to the loopback port from another loopback address, or -1.
+int connectFrom(const std::string &from, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// How many of the connections korzgw has closed, once at least `closed` of
+// them are or the normal wait has passed: connections counted, not time.
+size_t closedOnceCounted(const std::vector<int> &fds, size_t closed)
+{
+    std::vector<bool> ended(fds.size(), false);
+    size_t count = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    while (count < closed && std::chrono::steady_clock::now() < end) {
+        std::vector<pollfd> open;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (!ended[i])
+                open.push_back({fds[i], POLLIN, 0});
+        if (::poll(open.data(), open.size(), 100) <= 0)
+            continue;
+        for (size_t i = 0, k = 0; i < fds.size(); ++i) {
+            if (ended[i])
+                continue;
+            const pollfd &p = open[k++];
+            char buf[256];
+            if (p.revents && ::recv(fds[i], buf, sizeof buf, MSG_DONTWAIT) <= 0 &&
+                errno != EAGAIN) {
+                ended[i] = true;
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// Every port against peers that use up its connections: a few idle ones, a
+// flood from one address that never logs on, and the flood again with
+// korzgw under a small limit of descriptors (more connections than it has).
+// The table walks the ports "buffered" names; in every row a good peer of
+// every port is answered within the normal wait, an address keeps no more
+// connections that sent nothing than the rule lets it, and what korzgw holds
+// stays within each port's bound.
+TEST_F(KorzgwPeers, EveryPortEndsItsConnectionsAndNoPeerStarvesAnother)
+{
+    const int waitingAllowed = GatewayLimits::kWaitingBeyondTerminals;
+    // More connections than korzgw has descriptors in the last rows.
+    const int descriptors = 256, flood = 300;
+    struct Row {
+        const char *what;
+        int connections;
+        bool underLimit;
+    };
+    const Row rows[] = {
+        {"idle connections", waitingAllowed, false},
+        {"a flood from one address that never logs on", flood, false},
+        {"a flood with korzgw under a limit of 256 descriptors", flood, true},
+    };
+    const std::map<std::string, size_t> ports = buffered();
+    ASSERT_FALSE(ports.empty());
+    int address = 20;
+    for (const Row &row : rows) {
+        if (row.underLimit) {
+            restartWithDescriptors(descriptors);
+            if (HasFatalFailure())
+                return;
+        }
+        for (const auto &port : ports) {
+            SCOPED_TRACE(port.first + " port, " + row.what);
+            // Each row's peers from an address of their own.
+            const std::string from = "127.0.0." + std::to_string(address++);
+            std::vector<int> peers;
+            for (int i = 0; i < row.connections; ++i) {
+                const int fd = connectFrom(from, portNumber(port.first));
+                ASSERT_GE(fd, 0) << "connection " << i;
+                peers.push_back(fd);
+            }
+            const size_t kept =
+                peers.size() - closedOnceCounted(peers, peers.size() - waitingAllowed);
+            EXPECT_LE(kept, size_t(waitingAllowed));
+            if (row.connections > waitingAllowed)
+                EXPECT_TRUE(logged("connection from " + from +
+                                   " closed: " + std::to_string(waitingAllowed) +
+                                   " of its connections have sent nothing whole yet"));
+            for (const auto &other : ports) {
+                EXPECT_TRUE(answersAGoodPeer(other.first)) << other.first;
+                EXPECT_LE(buffered()[other.first], heldBound(other.first)) << other.first;
+            }
+            for (int fd : peers)
+                ::close(fd);
+        }
+    }
+}
 
 // A hostile peer: what it does before another peer is served, and after.
 struct Fault {

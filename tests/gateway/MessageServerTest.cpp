@@ -167,6 +167,84 @@ TEST_F(MessageServerTest, ConnectionsThatDoNotLogOnInTimeAreClosed)
     ::close(terminal);
 }
 
+// Each bound exactly at its edge: a whole message of exactly the largest
+// size is taken, one of a byte more closes the connection; bytes between
+// whole messages stay counted toward what a peer may hold without a whole
+// message, however many messages come between them.
+TEST_F(MessageServerTest, EachBoundHoldsExactlyAtItsEdge)
+{
+    const GatewayLimits limits;
+    start(limits);
+    // A whole logon of the size given, its text filled up to it.
+    const auto logonOf = [](size_t size) {
+        for (size_t text = size > 200 ? size - 200 : 0;; ++text) {
+            const std::string logon =
+                packFileMessage("A", "KORZT011", "korzMsgSvr", 1, korzgw::utcSendingTime(),
+                                {{98, "0"}, {108, "30"}, {58, std::string(text, 't')}});
+            if (logon.size() >= size)
+                return logon;
+        }
+    };
+    // What comes back until a Logon or the connection's end.
+    const auto reply = [this](int fd) {
+        std::string in;
+        for (int i = 0; i < 200 && in.find("\x01"
+                                           "35=A\x01") == std::string::npos;
+             ++i) {
+            pump(1);
+            char buf[8192];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                in.append(buf, size_t(n));
+            else if (n == 0 || errno != EAGAIN)
+                break;
+        }
+        return in;
+    };
+    struct Case {
+        size_t size;
+        bool taken;
+    };
+    for (const Case &c : {Case{limits.maxFrame, true}, Case{limits.maxFrame + 1, false}}) {
+        SCOPED_TRACE(c.size);
+        const std::string logon = logonOf(c.size);
+        ASSERT_EQ(logon.size(), c.size);
+        const int fd = loopbackConnect(server->port());
+        ::send(fd, logon.data(), logon.size(), MSG_NOSIGNAL);
+        const std::string in = reply(fd);
+        EXPECT_EQ(in.find("\x01"
+                          "35=A\x01") != std::string::npos,
+                  c.taken)
+            << in;
+        EXPECT_EQ(logText().find("a FIX message of " + std::to_string(c.size) + " bytes") !=
+                      std::string::npos,
+                  !c.taken);
+        ::close(fd);
+        pump(5);
+    }
+
+    // Heartbeats with bytes between them, a kilobyte at a time: korzgw keeps
+    // the connection while the bytes between stay within the bound, and
+    // closes it at the first kilobyte past it.
+    const int fd = logOn(2);
+    ASSERT_GE(fd, 0);
+    const std::string between(1000, 'g');
+    const size_t within = 2 * limits.maxFrame / between.size();
+    int seq = 3;
+    for (size_t i = 0; i <= within; ++i) {
+        SCOPED_TRACE(i);
+        const std::string wire = between + packFileMessage("0", "KORZT011", "korzMsgSvr", seq++,
+                                                           korzgw::utcSendingTime(), {});
+        ASSERT_EQ(::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL), ssize_t(wire.size()));
+        pump(3);
+        EXPECT_EQ(server->connections(), i < within ? 1u : 0u);
+    }
+    EXPECT_NE(logText().find("no FIX message in " + std::to_string((within + 1) * 1000) + " bytes"),
+              std::string::npos)
+        << logText();
+    ::close(fd);
+}
+
 TEST_F(MessageServerTest, APeerThatReadsNothingIsDroppedAndItsSessionFreed)
 {
     GatewayLimits limits;
