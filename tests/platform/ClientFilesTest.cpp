@@ -28,13 +28,16 @@ using korztest::LogRecorder;
 namespace
 {
 
-// What is planted where the client expects its file, one byte past its
-// bound for the last; false when this system does not let the test make it
-// (a device without the right to).
+// What is planted where the client expects its file, a file of exactly its
+// bound and one a byte past it for the last two; false when this system does not let the test make
+// it (a device without the right to).
 struct Kind {
     const char *what;
     std::function<bool(const std::string &path, size_t bound)> make;
     bool refused;
+    // Read by ClientFiles::File alone, whose read keeps the bound (every
+    // other reader reads through it).
+    bool byTheFileAlone = false;
 };
 const Kind kKinds[] = {
     {"a plain file",
@@ -58,6 +61,12 @@ const Kind kKinds[] = {
      },
      true},
     {"a folder", [](const std::string &p, size_t) { return ::mkdir(p.c_str(), 0755) == 0; }, true},
+    {"exactly its bound",
+     [](const std::string &p, size_t bound) {
+         korztest::writeFileBytes(p, "[a]\n");
+         return ::truncate(p.c_str(), off_t(bound)) == 0;
+     },
+     false, true},
     {"one byte past its bound",
      [](const std::string &p, size_t bound) {
          korztest::writeFileBytes(p, "");
@@ -152,6 +161,8 @@ TEST_P(OwnFiles, IsReadOnlyAsAPlainFileUpToItsBoundAndARefusalIsNamedOnce)
         LogRecorder log;
         korztest::Watchdog watchdog(std::string(GetParam().name) + ", " + kind.what);
         for (const Reader &reader : kReaders) {
+            if (kind.byTheFileAlone && std::string(reader.name) != "ClientFiles::File::read")
+                continue;
             SCOPED_TRACE(reader.name);
             const bool read = reader.read(path, scratch);
             if (kind.refused)
@@ -184,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(ClientFiles, OwnFiles, ::testing::ValuesIn(ClientFiles:
                              return id;
                          });
 
-// No source of the client opens a file to read it but the one place: each
-// way C, C++, POSIX, Qt and libarchive have to read a file is looked for in
-// every source under client/.
+// No source of the client opens a file to read or write it but the one
+// place: each way C, C++, POSIX, Qt and libarchive have to read or write a
+// file is looked for in every source under client/.
 TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
 {
     // Each way: a word every such line holds (looked for first), and the
@@ -209,6 +220,21 @@ TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
         {"a POSIX open to read", "O_RD", std::regex(R"(\bopen\s*\([^;]*O_(RDONLY|RDWR))")},
         {"libarchive reading a file itself", "archive_read_open",
          std::regex(R"(archive_read_open_(filename|fd|FILE))")},
+        // The writes, which go through ClientFileWrites.
+        {"an output file stream", "ofstream", std::regex(R"(\bofstream\b)")},
+        {"a C file opened to write", "fopen", std::regex(R"(\bfopen\s*\([^;]*"[wa])")},
+        {"a C write", "fwrite", std::regex(R"(\bfwrite\s*\()")},
+        {"a Qt file opened to write", "QIODevice",
+         std::regex(R"(QIODevice(Base)?::(WriteOnly|Append|Truncate))")},
+        {"a Qt save file", "QSaveFile", std::regex(R"(\bQSaveFile\b)")},
+        {"a POSIX open to write", "O_",
+         std::regex(R"(\bopen(at)?\s*\([^;]*O_(WRONLY|RDWR|CREAT|APPEND|TRUNC))")},
+        {"a POSIX file made", "mk", std::regex(R"(\b(mkstemp|mkostemp|mkfifo|mknod)\s*\()")},
+        {"a POSIX file created", "creat", std::regex(R"(\bcreat\s*\()")},
+        {"a printer writing a file itself", "setOutputFileName",
+         std::regex(R"(\bsetOutputFileName\s*\()")},
+        {"libarchive writing a file itself", "archive_write_open",
+         std::regex(R"(archive_write_open_(filename|FILE))")},
     };
     // Where a way is taken and why that is no read of the client's own files.
     const struct {
@@ -223,6 +249,11 @@ TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
          "Qt's settings open the registry file only after ClientFiles::checkFile took it"},
         {"platform/Spreadsheet.cpp", "a POSIX open to read",
          "a lock probe on a file the client wrote, which reads nothing"},
+        {"platform/ClientFileWrites.cpp", "a POSIX open to write", "the one place of the writes"},
+        {"components/print/TEkPrinter.cpp", "a printer writing a file itself",
+         "it prints into the fresh file ClientFiles::writeAtomicallyByName made"},
+        {"platform/Spreadsheet.cpp", "a POSIX open to write",
+         "a lock probe on a file the client wrote, which writes nothing"},
     };
     const std::string client = std::string(KORZ_SOURCE_DIR) + "/client/";
     std::string found;
