@@ -33,6 +33,7 @@ const std::vector<OwnWrite> &ownWrites()
         {Written::Archive, "DATA/UpLoad/UserProfile.tar.gz", How::Replaced},
         {Written::Printout, "EXPORTS/*.pdf", How::Replaced},
         {Written::Registry, "CONFIG/registry.ini", How::Replaced},
+        {Written::InstanceLock, "CONFIG/instance-*.lock", How::Locked},
     };
     return writes;
 }
@@ -74,12 +75,17 @@ bool refuse(std::string *Error, const std::string &what, const std::string &path
 
 } // namespace
 
+static const char *notReplaced(Written What)
+{
+    return howOf(What) == How::Appended ? "it is only appended to" : "it is made by its own writer";
+}
+
 bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
                      std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, "it is only appended to");
+        return refuse(Error, "write", Dest, notReplaced(What));
     return writeAtomically(Dest, Fill, Error);
 }
 
@@ -87,7 +93,7 @@ bool writeAtomically(Written What, const std::string &Dest, const std::string &B
                      std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, "it is only appended to");
+        return refuse(Error, "write", Dest, notReplaced(What));
     return writeAtomically(Dest, Bytes, Error);
 }
 
@@ -151,7 +157,7 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
                            std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, "it is only appended to");
+        return refuse(Error, "write", Dest, notReplaced(What));
     std::string temp;
     const int fd = freshFileBeside(Dest, temp, Error);
     if (fd < 0)
@@ -180,7 +186,8 @@ bool writeAtomically(const std::string &Dest, const std::string &Bytes, std::str
 AppendFile::AppendFile(Written What, const std::string &Path)
 {
     if (howOf(What) != How::Appended) {
-        why_ = "it is only replaced whole";
+        why_ = howOf(What) == How::Replaced ? "it is only replaced whole"
+                                            : "it is made by its own writer";
         return;
     }
     // Without waiting (a FIFO would hold the thread until a reader came) and
@@ -228,6 +235,20 @@ bool appendFile(Written What, const std::string &Path, const std::string &Bytes,
     if (!file.ok())
         return refuse(Error, "write", Path, file.why());
     if (!file.append(Bytes))
+        return refuse(Error, "write", Path, std::strerror(errno));
+    return true;
+}
+
+bool clearForItsWriter(Written What, const std::string &Path, std::string *Error)
+{
+    if (howOf(What) != How::Locked)
+        return refuse(Error, "write", Path, "it is not made by its own writer");
+    struct stat st;
+    if (::lstat(Path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return refuse(Error, "write", Path, "it is a folder");
+    if (::unlink(Path.c_str()) != 0)
         return refuse(Error, "write", Path, std::strerror(errno));
     return true;
 }

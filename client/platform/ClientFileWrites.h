@@ -39,11 +39,13 @@ enum class Written {
     Archive,         // an archive packed
     Printout,        // a print to a PDF file
     Registry,        // the per-user registry file, written by Qt's settings
+    InstanceLock,    // the lock of the one running instance, made by Qt's lock file
 };
 
 enum class How {
     Replaced, // whole, through writeAtomically
     Appended, // through appendFile or AppendFile
+    Locked,   // made and held by Qt's lock file, after clearForItsWriter
 };
 
 // A write of the client, by where it lies ("DATA/" the data folder,
@@ -77,6 +79,11 @@ bool writeAtomically(Written What, const std::string &Dest, const std::string &B
 bool writeAtomicallyByName(Written What, const std::string &Dest,
                            const std::function<bool(const std::string &TempName)> &Fill,
                            std::string *Error = nullptr);
+// Before a writer that makes its file by itself and reads what it finds
+// there (Qt's lock file): whatever but a plain file stands at Path (a FIFO, a
+// link, a device) is removed by name, never opened. False with Error set
+// when it cannot be (a folder).
+bool clearForItsWriter(Written What, const std::string &Path, std::string *Error = nullptr);
 // The profile's own writes, which name no kind yet.
 bool writeAtomically(const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,

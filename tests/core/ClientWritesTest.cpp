@@ -8,8 +8,10 @@
 #include "core/windows/SystemLogModel.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <functional>
@@ -68,6 +70,14 @@ const Writer kWriters[] = {
      [](const korztest::ProgramFolder &p) { return p.root() + "copy.ini"; },
      [](korztest::ProgramFolder &p, const std::string &path) {
          copyFileBytes(p.bin() + "ziravor.ini", path, ClientFiles::Written::ProfileSource);
+     }},
+    {"the single instance's lock",
+     [](const korztest::ProgramFolder &p) {
+         return QFile::encodeName(SingleInstance(p.root(), QStringLiteral("t")).lockPath())
+             .toStdString();
+     },
+     [](korztest::ProgramFolder &p, const std::string &) {
+         SingleInstance(p.root(), QStringLiteral("t")).claim();
      }},
     {"the ini writer", [](const korztest::ProgramFolder &p) { return p.root() + "Group.ini"; },
      [](korztest::ProgramFolder &, const std::string &path) {

@@ -1,7 +1,8 @@
 // Every file the client writes is written through one place: each write of
 // the client's own list, with something else standing at its name, neither
 // waits nor writes through a link; a file replaced whole is replaced by name,
-// one appended to is a plain file or refused, and nothing is left beside it.
+// one appended to is a plain file or refused, a lock's place is cleared of
+// anything but a plain file, and nothing is left beside it.
 #include "platform/ClientFileWrites.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
@@ -24,7 +25,8 @@ namespace
 
 // What may stand where the client writes: made at a path (false when this
 // system does not let the test make it); whether a file replaced whole takes
-// its place; and whether it may be appended to.
+// its place (and a lock's writer finds it cleared); and whether it may be
+// appended to.
 struct Standing {
     const char *what;
     std::function<bool(const std::string &path)> make;
@@ -90,12 +92,11 @@ TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
     const std::string path = pathOf(w.name);
     const std::string folder = path.substr(0, path.rfind('/'));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    const bool appends = w.how == How::Appended;
     // A file replaced whole is written by its descriptor or, for a writer
     // that opens it itself, by the fresh file's name.
     for (const bool byName : {false, true})
         for (const Standing &s : kStanding) {
-            if (byName && appends)
+            if (byName && w.how != How::Replaced)
                 continue;
             SCOPED_TRACE(std::string(s.what) + (byName ? ", written by its name" : ""));
             QDir(QString::fromStdString(folder)).removeRecursively();
@@ -110,8 +111,25 @@ TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
             bool wrote = false;
             {
                 korztest::Watchdog watchdog(std::string(w.name) + ", " + s.what, 10);
-                if (appends)
+                // Every other way is refused for this write, and changes nothing.
+                std::string other;
+                if (w.how != How::Appended) {
+                    EXPECT_FALSE(ClientFiles::appendFile(w.what, path, "x", &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                if (w.how != How::Replaced) {
+                    EXPECT_FALSE(ClientFiles::writeAtomically(w.what, path, "x", &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                if (w.how != How::Locked) {
+                    EXPECT_FALSE(ClientFiles::clearForItsWriter(w.what, path, &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                EXPECT_EQ(standingAt(path), before);
+                if (w.how == How::Appended)
                     wrote = ClientFiles::appendFile(w.what, path, "new\r\n", &error);
+                else if (w.how == How::Locked)
+                    wrote = ClientFiles::clearForItsWriter(w.what, path, &error);
                 else if (byName)
                     wrote = ClientFiles::writeAtomicallyByName(
                         w.what, path,
@@ -122,20 +140,20 @@ TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
                         &error);
                 else
                     wrote = ClientFiles::writeAtomically(w.what, path, "new\r\n", &error);
-                // The other way is refused for this write, and changes nothing.
-                std::string other;
-                EXPECT_FALSE(appends ? ClientFiles::writeAtomically(w.what, path, "x", &other)
-                                     : ClientFiles::appendFile(w.what, path, "x", &other));
-                EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
             }
             if (reader >= 0)
                 ::close(reader);
 
-            const bool expected = appends ? s.appended : s.replaced;
+            const bool expected = w.how == How::Appended ? s.appended : s.replaced;
             EXPECT_EQ(wrote, expected) << error;
-            if (wrote) {
+            if (wrote && w.how == How::Locked) {
+                // Left for its writer: a plain file as it was, or nothing.
+                EXPECT_EQ(standingAt(path), before == S_IFREG ? mode_t(S_IFREG) : 0);
+                if (before == S_IFREG)
+                    EXPECT_EQ(korztest::readFileBytes(path), "old\r\n");
+            } else if (wrote) {
                 EXPECT_EQ(standingAt(path), mode_t(S_IFREG));
-                const bool kept = appends && before == S_IFREG;
+                const bool kept = w.how == How::Appended && before == S_IFREG;
                 EXPECT_EQ(korztest::readFileBytes(path), kept ? "old\r\nnew\r\n" : "new\r\n");
             } else {
                 EXPECT_NE(error.find("cannot write " + path + ": "), std::string::npos) << error;

@@ -233,6 +233,8 @@ TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
         {"a POSIX file created", "creat", std::regex(R"(\bcreat\s*\()")},
         {"a printer writing a file itself", "setOutputFileName",
          std::regex(R"(\bsetOutputFileName\s*\()")},
+        {"a Qt lock file", "QLockFile",
+         std::regex(R"(make_unique<QLockFile>|\bnew\s+QLockFile\b|\bQLockFile\s+\w+\s*[({])")},
         {"libarchive writing a file itself", "archive_write_open",
          std::regex(R"(archive_write_open_(filename|FILE))")},
     };
@@ -250,6 +252,8 @@ TEST(ClientFilesPlace, NoSourceOfTheClientReadsAFileAnyOtherWay)
         {"platform/Spreadsheet.cpp", "a POSIX open to read",
          "a lock probe on a file the client wrote, which reads nothing"},
         {"platform/ClientFileWrites.cpp", "a POSIX open to write", "the one place of the writes"},
+        {"platform/SingleInstance.cpp", "a Qt lock file",
+         "its place is cleared by ClientFiles::clearForItsWriter first"},
         {"components/print/TEkPrinter.cpp", "a printer writing a file itself",
          "it prints into the fresh file ClientFiles::writeAtomicallyByName made"},
         {"platform/Spreadsheet.cpp", "a POSIX open to write",
