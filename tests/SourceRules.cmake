@@ -276,15 +276,41 @@ QPixmap drawn() { QPixmap pm(10, 9); return pm; }
 QIcon icon() { QPixmap pm = drawn(); return QIcon(pm); }
 qint64 now() { return offset_.load(std::memory_order_acquire) + offset_.load(); }
 ]])
-# What the client writes goes through platform/ClientFileWrites once every
-# write does; until then a spelling that only writes is let through.
-korz_planted(ClientFilesPlace.AWriteOnlyPasses ${rule} core/Planted.cpp PASSES [[
+# What the client writes goes through platform/ClientFileWrites: each way to
+# write a file itself fails.
+korz_planted(ClientFilesPlace.ACFileOpenedToWriteFails ${rule} core/Planted.cpp 2 [[
 void planted(const std::string &p) {
     FILE *f = std::fopen(p.c_str(), "wb");
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    QSaveFile s(QString::fromStdString(p));
-    s.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
+]])
+korz_planted(ClientFilesPlace.APosixOpenToWriteFails ${rule} core/Planted.cpp 2 [[
+void planted(const std::string &p) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+}
+]])
+korz_planted(ClientFilesPlace.AQtSaveFileFails ${rule} core/Planted.cpp 2 [[
+void planted(const std::string &p) {
+    QSaveFile s(QString::fromStdString(p));
+}
+]])
+korz_planted(ClientFilesPlace.AQtFileOpenedToWriteFails ${rule} core/Planted.cpp 2 [[
+void planted(QFile &f) {
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+]])
+korz_planted(ClientFilesPlace.AnOutputStreamFails ${rule} core/Planted.cpp 2 [[
+void planted(const std::string &p) {
+    std::ofstream out(p, std::ios::app);
+}
+]])
+korz_planted(ClientFilesPlace.APrinterWritingAFileItselfFails ${rule} core/Planted.cpp 1 [[
+void planted(QPrinter &printer) { printer.setOutputFileName("x.pdf"); }
+]])
+korz_planted(ClientFilesPlace.AFileMadeByMkstempFails ${rule} core/Planted.cpp 1 [[
+int planted(char *name) { return mkstemp(name); }
+]])
+korz_planted(ClientFilesPlace.TheOnePlaceOfTheWritesPasses ${rule} platform/ClientFileWrites.cpp PASSES [[
+int planted(const char *p) { return ::open(p, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600); }
 ]])
 
 # --- korzgw opens no file but through gateway/stores/GatewayIo.

@@ -267,7 +267,8 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
     }
     long long total = 0;
     const bool ok = ClientFiles::writeAtomically(
-        dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); }, Error);
+        ClientFiles::Written::ArchiveMember, dest,
+        [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); }, Error);
     return ok ? 1 : -1;
 }
 
@@ -337,7 +338,8 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
             return -1;
         }
         if (!ClientFiles::writeAtomically(
-                dest, [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); },
+                ClientFiles::Written::ArchiveMember, dest,
+                [&](int fd, std::string *err) { return copyEntryData(r.a, fd, total, err); },
                 Error))
             return -1;
         ++count;
@@ -430,7 +432,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         }
         return true;
     };
-    if (!ClientFiles::writeAtomically(Archive, pack, Error))
+    if (!ClientFiles::writeAtomically(ClientFiles::Written::Archive, Archive, pack, Error))
         return -1;
     return count;
 }

@@ -3,12 +3,49 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korz
 {
 namespace ClientFiles
 {
+
+const std::vector<OwnWrite> &ownWrites()
+{
+    static const std::vector<OwnWrite> writes = {
+        {Written::IniFile, "DATA/Users/USER/*.ini", How::Replaced},
+        {Written::ProgramIniCopy, "DATA/KORZClient.ini", How::Replaced},
+        {Written::ProgramIni, "DATA/KORZClient.ini", How::Appended},
+        {Written::ProfileSource, "DATA/Ziravor.ini.ini", How::Replaced},
+        {Written::SessionIni, "DATA/FIX_USER_0/korzMsgSvr.ini", How::Replaced},
+        {Written::SystemLog, "DATA/Log/S*.log", How::Appended},
+        {Written::DailyTrades, "DATA/Log/AllDailyTrades-*.dat", How::Appended},
+        {Written::SavedLog, "EXPORTS/*.log", How::Replaced},
+        {Written::CsvExport, "EXPORTS/*.csv", How::Replaced},
+        {Written::QuotaUpload, "DATA/UpLoad/*", How::Replaced},
+        {Written::QuotaExport, "EXPORTS/*.txt", How::Replaced},
+        {Written::SuspendedUpload, "DATA/UpLoad/*.tmp", How::Replaced},
+        {Written::Download, "DATA/DownLoad/*", How::Replaced},
+        {Written::LoginCopy, "DATA/Users/USER/Group.ini", How::Replaced},
+        {Written::BrokerList, "DATA/SystemData/plixBrokerList", How::Replaced},
+        {Written::ArchiveMember, "DATA/Users/USER/*", How::Replaced},
+        {Written::Archive, "DATA/UpLoad/UserProfile.tar.gz", How::Replaced},
+        {Written::Printout, "EXPORTS/*.pdf", How::Replaced},
+        {Written::Registry, "CONFIG/registry.ini", How::Replaced},
+        {Written::InstanceLock, "CONFIG/instance-*.lock", How::Locked},
+    };
+    return writes;
+}
+
+How howOf(Written what)
+{
+    for (const OwnWrite &w : ownWrites())
+        if (w.what == what)
+            return w.how;
+    // Every kind has its row (ClientFiles/OwnWrites walks them).
+    return How::Replaced;
+}
 
 bool writeAll(int fd, const void *data, size_t n)
 {
@@ -25,14 +62,50 @@ bool writeAll(int fd, const void *data, size_t n)
     return true;
 }
 
-bool writeAtomically(const std::string &Dest,
+namespace
+{
+
+bool refuse(std::string *Error, const std::string &what, const std::string &path,
+            const std::string &why)
+{
+    if (Error)
+        *Error = "cannot " + what + " " + path + ": " + why;
+    return false;
+}
+
+} // namespace
+
+static const char *notReplaced(Written What)
+{
+    return howOf(What) == How::Appended ? "it is only appended to" : "it is made by its own writer";
+}
+
+bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
                      std::string *Error)
+{
+    if (howOf(What) != How::Replaced)
+        return refuse(Error, "write", Dest, notReplaced(What));
+    return writeAtomically(Dest, Fill, Error);
+}
+
+bool writeAtomically(Written What, const std::string &Dest, const std::string &Bytes,
+                     std::string *Error)
+{
+    if (howOf(What) != How::Replaced)
+        return refuse(Error, "write", Dest, notReplaced(What));
+    return writeAtomically(Dest, Bytes, Error);
+}
+
+namespace
+{
+
+// The fresh file beside Dest, made by this process alone; -1 with Error set.
+int freshFileBeside(const std::string &Dest, std::string &temp, std::string *Error)
 {
     const size_t slash = Dest.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : Dest.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? Dest : Dest.substr(slash + 1);
-    std::string temp;
     int fd = -1;
     for (int i = 0; i < 100 && fd < 0; ++i) {
         temp = dir + "." + name + ".part" + std::to_string(::getpid()) + "_" + std::to_string(i);
@@ -41,19 +114,61 @@ bool writeAtomically(const std::string &Dest,
             break;
     }
     if (fd < 0) {
-        if (Error)
-            *Error = "cannot create " + Dest + ": " + std::strerror(errno);
-        return false;
+        refuse(Error, "create", Dest, std::strerror(errno));
+        return -1;
     }
-    const bool ok = Fill(fd, Error);
-    const bool closed = ::close(fd) == 0;
+    // A plain file replaced keeps its mode; a link is looked at, not followed.
+    struct stat st;
+    if (::lstat(Dest.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);
+    return fd;
+}
+
+// The fresh file, written (ok) and closed (closed), takes Dest's name.
+bool takeName(const std::string &temp, const std::string &Dest, bool ok, bool closed,
+              std::string *Error)
+{
     if (!ok || !closed || ::rename(temp.c_str(), Dest.c_str()) != 0) {
-        if (ok && Error)
-            *Error = "cannot write " + Dest + ": " + std::strerror(errno);
+        if (ok)
+            refuse(Error, "write", Dest, std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writeAtomically(const std::string &Dest,
+                     const std::function<bool(int fd, std::string *error)> &Fill,
+                     std::string *Error)
+{
+    std::string temp;
+    const int fd = freshFileBeside(Dest, temp, Error);
+    if (fd < 0)
+        return false;
+    const bool ok = Fill(fd, Error);
+    const bool closed = ::close(fd) == 0;
+    return takeName(temp, Dest, ok, closed, Error);
+}
+
+bool writeAtomicallyByName(Written What, const std::string &Dest,
+                           const std::function<bool(const std::string &TempName)> &Fill,
+                           std::string *Error)
+{
+    if (howOf(What) != How::Replaced)
+        return refuse(Error, "write", Dest, notReplaced(What));
+    std::string temp;
+    const int fd = freshFileBeside(Dest, temp, Error);
+    if (fd < 0)
+        return false;
+    if (::close(fd) != 0)
+        return takeName(temp, Dest, true, false, Error);
+    if (!Fill(temp)) {
+        refuse(Error, "write", Dest, "it could not be written");
+        return takeName(temp, Dest, false, true, Error);
+    }
+    return takeName(temp, Dest, true, true, Error);
 }
 
 bool writeAtomically(const std::string &Dest, const std::string &Bytes, std::string *Error)
@@ -63,11 +178,79 @@ bool writeAtomically(const std::string &Dest, const std::string &Bytes, std::str
         [&](int fd, std::string *error) {
             if (writeAll(fd, Bytes.data(), Bytes.size()))
                 return true;
-            if (error)
-                *error = "cannot write " + Dest + ": " + std::strerror(errno);
-            return false;
+            return refuse(error, "write", Dest, std::strerror(errno));
         },
         Error);
+}
+
+AppendFile::AppendFile(Written What, const std::string &Path)
+{
+    if (howOf(What) != How::Appended) {
+        why_ = howOf(What) == How::Replaced ? "it is only replaced whole"
+                                            : "it is made by its own writer";
+        return;
+    }
+    // Without waiting (a FIFO would hold the thread until a reader came) and
+    // without following a link; then only a plain file is written to.
+    const int fd = ::open(
+        Path.c_str(),
+        O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int failure = errno;
+        struct stat st;
+        if (failure == ELOOP && ::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            why_ = "it is a symbolic link";
+        else if (failure == ENXIO)
+            why_ = "it is not a plain file"; // a FIFO without a reader
+        else if (failure == EISDIR)
+            why_ = "it is a folder";
+        else
+            why_ = std::strerror(failure);
+        return;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why_ = "it is not a plain file";
+        ::close(fd);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+}
+
+AppendFile::~AppendFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool AppendFile::append(const std::string &Bytes)
+{
+    return fd_ >= 0 && writeAll(fd_, Bytes.data(), Bytes.size());
+}
+
+bool appendFile(Written What, const std::string &Path, const std::string &Bytes, std::string *Error)
+{
+    AppendFile file(What, Path);
+    if (!file.ok())
+        return refuse(Error, "write", Path, file.why());
+    if (!file.append(Bytes))
+        return refuse(Error, "write", Path, std::strerror(errno));
+    return true;
+}
+
+bool clearForItsWriter(Written What, const std::string &Path, std::string *Error)
+{
+    if (howOf(What) != How::Locked)
+        return refuse(Error, "write", Path, "it is not made by its own writer");
+    struct stat st;
+    if (::lstat(Path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return refuse(Error, "write", Path, "it is a folder");
+    if (::unlink(Path.c_str()) != 0)
+        return refuse(Error, "write", Path, std::strerror(errno));
+    return true;
 }
 
 } // namespace ClientFiles

@@ -1,11 +1,15 @@
 #pragma once
-// The write side of the client's own files: a file is replaced whole through
+// The write side of the client's own files. A file is replaced whole through
 // a fresh file beside it and a rename, so that whatever stood by its name (a
-// link, a FIFO) is replaced by name, never written through, and a write that
-// fails half-way leaves the old file as it was.
+// link, a FIFO, a device) is replaced by name, never written through, and a
+// write that fails half-way leaves the old file as it was. A file appended to
+// (the logs) is opened without waiting and without following a link, and
+// taken only as a plain file, or created. Every write names what it writes:
+// ownWrites() lists them all with how each is written.
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -13,18 +17,106 @@ namespace korz
 namespace ClientFiles
 {
 
+// What the client writes. A new kind of write is added here, with its row in
+// ownWrites(), and goes through the functions below.
+enum class Written {
+    IniFile,         // every ini file the ini writer changes
+    ProgramIniCopy,  // the program's ini file copied from an earlier installation
+    ProgramIni,      // the program's ini file, made empty where there is none
+    ProfileSource,   // the trading library's profile copied into the data folder
+    SessionIni,      // the FIX session's settings, made once
+    SystemLog,       // the message log's day file
+    DailyTrades,     // the day's trades as they come
+    SavedLog,        // the message log saved by the dealer
+    CsvExport,       // a list exported by the dealer
+    QuotaUpload,     // the quotas declared
+    QuotaExport,     // the quotas exported by the dealer
+    SuspendedUpload, // the suspended list declared
+    Download,        // every file downloaded from korzgw
+    LoginCopy,       // a file copied or made empty at the login
+    BrokerList,      // the broker list of the login table
+    ArchiveMember,   // a file an archive unpacks
+    Archive,         // an archive packed
+    Printout,        // a print to a PDF file
+    Registry,        // the per-user registry file, written by Qt's settings
+    InstanceLock,    // the lock of the one running instance, made by Qt's lock file
+};
+
+enum class How {
+    Replaced, // whole, through writeAtomically
+    Appended, // through appendFile or AppendFile
+    Locked,   // made and held by Qt's lock file, after clearForItsWriter
+};
+
+// A write of the client, by where it lies ("DATA/" the data folder,
+// "PROGRAM/" the program's folder, "CONFIG/" the per-user settings folder,
+// USER the user folder's name, "*" any name, "EXPORTS/" wherever the dealer
+// saves).
+struct OwnWrite {
+    Written what;
+    const char *name;
+    How how;
+};
+const std::vector<OwnWrite> &ownWrites();
+How howOf(Written what);
+
 // Writes all n bytes to fd, through short writes and interrupts.
 bool writeAll(int fd, const void *data, size_t n);
 
 // Fill writes the content into the fresh file's descriptor (false with the
-// error set when it cannot); the file then takes Dest's name. False with
-// Error set ("cannot create/write <Dest>: ...") and Dest as it was.
-bool writeAtomically(const std::string &Dest,
+// error set when it cannot); the file then takes Dest's name, with the mode
+// of a plain file it replaces. False with Error set ("cannot create/write
+// <Dest>: ...") and Dest as it was; false too when What is appended to.
+bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
                      std::string *Error = nullptr);
 // The same with Bytes as the content.
+bool writeAtomically(Written What, const std::string &Dest, const std::string &Bytes,
+                     std::string *Error = nullptr);
+// For a writer that opens the file by its name itself (Qt's printer): the
+// fresh file is made here, Fill writes it by TempName, and it takes Dest's
+// name as above.
+bool writeAtomicallyByName(Written What, const std::string &Dest,
+                           const std::function<bool(const std::string &TempName)> &Fill,
+                           std::string *Error = nullptr);
+// Before a writer that makes its file by itself and reads what it finds
+// there (Qt's lock file): whatever but a plain file stands at Path (a FIFO, a
+// link, a device) is removed by name, never opened. False with Error set
+// when it cannot be (a folder).
+bool clearForItsWriter(Written What, const std::string &Path, std::string *Error = nullptr);
+// The profile's own writes, which name no kind yet.
+bool writeAtomically(const std::string &Dest,
+                     const std::function<bool(int fd, std::string *error)> &Fill,
+                     std::string *Error = nullptr);
 bool writeAtomically(const std::string &Dest, const std::string &Bytes,
                      std::string *Error = nullptr);
+
+// A file appended to: opened as above or created; append() writes each piece
+// whole at the end, in one unbuffered write where it can.
+class AppendFile
+{
+  public:
+    AppendFile(Written What, const std::string &Path);
+    ~AppendFile();
+    AppendFile(const AppendFile &) = delete;
+    AppendFile &operator=(const AppendFile &) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    // Why it could not be opened ("it is not a plain file", "it is a
+    // symbolic link", the system's text); empty when it is open.
+    const std::string &why() const { return why_; }
+    bool append(const std::string &Bytes);
+
+  private:
+    int fd_ = -1;
+    std::string why_;
+};
+
+// Opens Path as AppendFile does, appends Bytes (nothing: the file is only
+// made where there is none) and closes it. False with Error set
+// ("cannot write <Path>: ...").
+bool appendFile(Written What, const std::string &Path, const std::string &Bytes,
+                std::string *Error = nullptr);
 
 } // namespace ClientFiles
 

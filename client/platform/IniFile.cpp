@@ -135,18 +135,13 @@ Load load(const std::string &path, Document &doc)
     return r;
 }
 
-bool writeAll(int fd, const std::string &data)
-{
-    return ClientFiles::writeAll(fd, data.data(), data.size());
-}
-
 IniFile::WriteObserver &writeObserver()
 {
     static IniFile::WriteObserver observer;
     return observer;
 }
 
-bool saveFile(std::string target, const Document &doc);
+bool saveFile(const std::string &target, const Document &doc);
 
 // Replaces the file's content and tells the observer.
 bool save(const std::string &path, const Document &doc)
@@ -160,47 +155,15 @@ bool save(const std::string &path, const Document &doc)
 }
 
 // Replaces the content of the file at Target (as pathForWriting resolved
-// it). An existing file is replaced through a temporary file and a rename, so
-// a failed write leaves the old content; where the folder does not allow
-// that, the file is rewritten in place.
-bool saveFile(std::string target, const Document &doc)
+// it) whole, through the one place of the client's writes: a failed write
+// leaves the old content, and a link standing there is replaced, never
+// written through.
+bool saveFile(const std::string &target, const Document &doc)
 {
     std::string data;
     for (const Line &l : doc.lines)
         data += l.text + l.eol;
-
-    char real[PATH_MAX];
-    if (::realpath(target.c_str(), real))
-        target = real;
-    struct stat st;
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (!existed) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return false;
-        bool ok = writeAll(fd, data);
-        ok = ::close(fd) == 0 && ok;
-        return ok;
-    }
-    if (!S_ISREG(st.st_mode))
-        return false;
-
-    std::string tmpl = target + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd >= 0) {
-        bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && writeAll(fd, data);
-        ok = ::close(fd) == 0 && ok;
-        if (ok && ::rename(tmpl.c_str(), target.c_str()) == 0)
-            return true;
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, data);
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+    return ClientFiles::writeAtomically(ClientFiles::Written::IniFile, target, data);
 }
 
 struct SectionRange {

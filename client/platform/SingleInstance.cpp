@@ -1,9 +1,11 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/AppLog.h"
+#include "platform/ClientFileWrites.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -40,6 +42,12 @@ bool SingleInstance::claim()
 {
     if (server_)
         return true;
+    // Qt's lock file reads what it finds at its name: a FIFO there would hold
+    // the start for good.
+    std::string why;
+    if (!ClientFiles::clearForItsWriter(ClientFiles::Written::InstanceLock,
+                                        QFile::encodeName(lockPath_).toStdString(), &why))
+        appLog(why, 1);
     auto lock = std::make_unique<QLockFile>(lockPath_);
     lock->setStaleLockTime(0); // held for the whole run; a dead owner's lock is stale
     if (!lock->tryLock(0)) {

@@ -26,6 +26,7 @@ class SingleInstance : public QObject
     // asked to come to the front.
     bool claim();
     bool claimed() const { return server_ != nullptr; }
+    const QString &lockPath() const { return lockPath_; }
 
     // Runs on the user-interface thread when a later instance asks.
     std::function<void()> onBringToFront;

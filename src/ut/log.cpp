@@ -2,9 +2,11 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -66,6 +68,25 @@ std::string fileName(const std::string &dir, const char *base, int n)
     return dir.empty() ? name : dir + U_PATH_SEP + name;
 }
 
+// Opened to append without waiting (a FIFO would hold the writer until a
+// reader came) and without following a link; only a plain file is taken.
+FILE *openToAppend(const std::string &path)
+{
+    int fd =
+        open(path.c_str(),
+             O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    FILE *fp = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        fp = fdopen(fd, "a");
+    if (!fp)
+        close(fd);
+    return fp;
+}
+
 int64_t sizeOf(const std::string &path)
 {
     struct stat st;
@@ -120,7 +141,7 @@ void checkFile(log_t *lg)
         path = fileName(dir, lg->baseName, ++n);
         size = sizeOf(path);
     }
-    FILE *fp = path.size() < PATH_MAX ? fopen(path.c_str(), "a") : nullptr;
+    FILE *fp = path.size() < PATH_MAX ? openToAppend(path) : nullptr;
     if (!fp) {
         lg->fileLogging = 0;
         if (lg->fp) {

@@ -2,8 +2,8 @@
 // taken only as a plain file and read up to its bound, through one place:
 // each file of the client's own list, with something else in its place, is
 // refused by every reader of the platform at once and named in the log once.
-// That no source of the client reads a file any other way is a source rule
-// (cmake/SourceRules/ClientFiles.rules, ClientFilesPlace.*).
+// That no source of the client reads or writes a file any other way is a
+// source rule (cmake/SourceRules/ClientFiles.rules, ClientFilesPlace.*).
 #include "platform/ClientFiles.h"
 #include "LogRecorder.h"
 #include "TestFiles.h"
@@ -27,13 +27,16 @@ using korztest::LogRecorder;
 namespace
 {
 
-// What is planted where the client expects its file, one byte past its
-// bound for the last; false when this system does not let the test make it
-// (a device without the right to).
+// What is planted where the client expects its file, a file of exactly its
+// bound and one a byte past it for the last two; false when this system does not let the test make
+// it (a device without the right to).
 struct Kind {
     const char *what;
     std::function<bool(const std::string &path, size_t bound)> make;
     bool refused;
+    // Read by ClientFiles::File alone, whose read keeps the bound (every
+    // other reader reads through it).
+    bool byTheFileAlone = false;
 };
 const Kind kKinds[] = {
     {"a plain file",
@@ -57,6 +60,12 @@ const Kind kKinds[] = {
      },
      true},
     {"a folder", [](const std::string &p, size_t) { return ::mkdir(p.c_str(), 0755) == 0; }, true},
+    {"exactly its bound",
+     [](const std::string &p, size_t bound) {
+         korztest::writeFileBytes(p, "[a]\n");
+         return ::truncate(p.c_str(), off_t(bound)) == 0;
+     },
+     false, true},
     {"one byte past its bound",
      [](const std::string &p, size_t bound) {
          korztest::writeFileBytes(p, "");
@@ -151,6 +160,8 @@ TEST_P(OwnFiles, IsReadOnlyAsAPlainFileUpToItsBoundAndARefusalIsNamedOnce)
         LogRecorder log;
         korztest::Watchdog watchdog(std::string(GetParam().name) + ", " + kind.what);
         for (const Reader &reader : kReaders) {
+            if (kind.byTheFileAlone && std::string(reader.name) != "ClientFiles::File::read")
+                continue;
             SCOPED_TRACE(reader.name);
             const bool read = reader.read(path, scratch);
             if (kind.refused)

@@ -2,14 +2,19 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "UtTestSupport.h"
+#include "Watchdog.h"
 #include "ut/log.h"
 
 using namespace uttest;
@@ -271,4 +276,43 @@ TEST_F(LogTest, PasswordValuesMaskedInEveryWriter)
     logSetCallback(&lg, nullptr);
     EXPECT_EQ(g_captured.text.find("s3cret"), std::string::npos);
     EXPECT_NE(g_captured.text.find("80007=******"), std::string::npos);
+}
+
+// The log file is appended to without waiting and without following a link:
+// whatever else stands at its name switches file logging off, as a file that
+// cannot be made does, and a link's target is never written.
+TEST_F(LogTest, OnlyAPlainFileIsAppendedTo)
+{
+    const struct {
+        const char *what;
+        std::function<bool(const std::string &path)> make;
+    } standing[] = {
+        {"a link to a plain file",
+         [](const std::string &p) {
+             std::ofstream(p + ".real") << "kept\n";
+             return symlink((p + ".real").c_str(), p.c_str()) == 0;
+         }},
+        {"a FIFO", [](const std::string &p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        {"a link to /dev/zero",
+         [](const std::string &p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    };
+    for (const auto &s : standing) {
+        SCOPED_TRACE(s.what);
+        TempDir own;
+        const std::string path = own / "x.log.1";
+        ASSERT_TRUE(s.make(path));
+        logSetDaily(&lg, 0);
+        ASSERT_EQ(logSetPath(&lg, (own / "x.log").c_str()), 0);
+        testing::internal::CaptureStdout();
+        {
+            korztest::Watchdog watchdog(std::string("the library's log at ") + s.what, 10);
+            logMsg(&lg, "a line\n");
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lg.fileLogging, 0);
+        EXPECT_NE(out.find("Failed to create log file '"), std::string::npos);
+        if (std::filesystem::exists(path + ".real"))
+            EXPECT_EQ(readFile(path + ".real"), "kept\n");
+        logSetPath(&lg, nullptr);
+    }
 }

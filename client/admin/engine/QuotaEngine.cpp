@@ -10,12 +10,12 @@
 #include "core/text/FileDoneText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
-#include <fstream>
 
 namespace korz
 {
@@ -28,16 +28,16 @@ std::string quotaDownloadPath(const std::string &code)
     return c && c->direction == FileDirection::Download ? downloadPath(*c) : std::string();
 }
 
-bool writeQuotaLines(const std::string &path, const std::vector<std::string> &lines)
+bool writeQuotaLines(ClientFiles::Written what, const std::string &path,
+                     const std::vector<std::string> &lines)
 {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos)
         QDir().mkpath(QFile::decodeName(path.substr(0, slash).c_str()));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string bytes;
     for (const std::string &line : lines)
-        out << line << "\r\n";
-    out.close();
-    return bool(out);
+        bytes += line + "\r\n";
+    return ClientFiles::writeAtomically(what, path, bytes);
 }
 
 QString quotaText(const char *utf8)
@@ -524,7 +524,7 @@ bool QuotaEngine::upload(int p)
     if (lines.empty())
         return false;
     const std::string path = plixAP ? plixAP->GetUpLoadDir() + code : std::string();
-    if (path.empty() || !writeQuotaLines(path, lines)) {
+    if (path.empty() || !writeQuotaLines(ClientFiles::Written::QuotaUpload, path, lines)) {
         appLog(big5("額度變更檔無法寫入 ") + path, 1);
         info_ = big5("額度變更檔無法寫入");
         return false;
@@ -550,7 +550,7 @@ void QuotaEngine::btnExportClick()
     if (path.empty())
         return;
     const QString name = QFile::decodeName(path.c_str());
-    if (!writeQuotaLines(path, page(active_).ExportLines())) {
+    if (!writeQuotaLines(ClientFiles::Written::QuotaExport, path, page(active_).ExportLines())) {
         MessageBox(MsgKind::Error, quotaText("無法寫入檔案 ") + name);
         return;
     }

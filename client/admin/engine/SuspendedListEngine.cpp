@@ -7,6 +7,7 @@
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -325,12 +326,7 @@ bool SuspendedListEngine::writeUpload(const std::string &path) const
     if (path.empty())
         return false;
     QDir().mkpath(QString::fromStdString(path.substr(0, path.find_last_of('/') + 1)));
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    return ClientFiles::writeAtomically(ClientFiles::Written::SuspendedUpload, path, bytes);
 }
 
 void SuspendedListEngine::Declare()

@@ -2,10 +2,12 @@
 
 #include "components/print/PreviewModel.h"
 #include "components/print/TfrmPreview.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -191,33 +193,49 @@ void TEkPrinter::Print(QObject *owner)
     EndRecording();
     if (m_pages.empty())
         return;
+    QString name;
     if (printsToPdf()) {
-        QString name = AskSaveFileName(owner, QStringLiteral("PDF (*.pdf)"), suggestedPdfName());
+        name = AskSaveFileName(owner, QStringLiteral("PDF (*.pdf)"), suggestedPdfName());
         if (name.isEmpty())
             return;
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".pdf");
-        m_printer->setOutputFileName(name);
     }
-    QPainter painter;
-    bool ok = painter.begin(m_printer.get());
-    if (!ok) {
+    bool begun = false;
+    const auto job = [&] {
+        QPainter painter;
+        if (!painter.begin(m_printer.get()))
+            return false;
+        begun = true;
+        if (m_preview) {
+            m_preview->setStatus(1, QString::fromUtf8("列印中"));
+            m_preview->setProgressRange(0, PageCount());
+            m_preview->setProgress(0);
+        }
+        bool printed = false;
+        try {
+            printed = printPages(painter);
+        } catch (...) {
+            printed = false;
+        }
+        // The job ends whatever happened, so the printer is never left holding one.
+        return painter.end() && printed && m_printer->printerState() != QPrinter::Error &&
+               m_printer->printerState() != QPrinter::Aborted;
+    };
+    // A file is printed as every file the client writes: fresh beside its
+    // name, which it takes when the job ended well.
+    const bool ok = name.isEmpty()
+                        ? job()
+                        : ClientFiles::writeAtomicallyByName(
+                              ClientFiles::Written::Printout, QFile::encodeName(name).toStdString(),
+                              [&](const std::string &temp) {
+                                  m_printer->setOutputFileName(QFile::decodeName(temp.c_str()));
+                                  return job();
+                              });
+    if (!begun) {
         MessageBox(MsgKind::Warning, QString::fromLatin1(kJobFail), mbOK);
         return;
     }
-    if (m_preview) {
-        m_preview->setStatus(1, QString::fromUtf8("列印中"));
-        m_preview->setProgressRange(0, PageCount());
-        m_preview->setProgress(0);
-    }
-    try {
-        ok = printPages(painter);
-    } catch (...) {
-        ok = false;
-    }
-    // The job ends whatever happened, so the printer is never left holding one.
-    ok = painter.end() && ok && m_printer->printerState() != QPrinter::Error &&
-         m_printer->printerState() != QPrinter::Aborted;
     if (m_preview) {
         m_preview->setProgress(0);
         m_preview->setStatus(2, QString());

@@ -2,10 +2,11 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 namespace korz
 {
@@ -59,12 +60,8 @@ std::string EncodeCsv(const std::string &big5Text, CsvEncoding encoding)
 void SaveCsvFile(const QString &FileName, const std::string &big5Text)
 {
     const std::string text = EncodeCsv(big5Text, ConfiguredCsvEncoding());
-    QSaveFile file(FileName);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    ok = ok && file.commit();
-    if (!ok) {
-        file.cancelWriting();
+    if (!ClientFiles::writeAtomically(ClientFiles::Written::CsvExport,
+                                      QFile::encodeName(FileName).toStdString(), text)) {
         MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
     }
 }

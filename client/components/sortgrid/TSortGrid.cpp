@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>

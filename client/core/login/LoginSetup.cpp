@@ -25,6 +25,7 @@
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -64,15 +65,12 @@ bool copyFile(const std::string &from, const std::string &to, bool overwrite)
     if ((!overwrite && fileExists(to)) ||
         ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
         return false;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return bool(out);
+    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, to, bytes);
 }
 
 bool writeEmptyFile(const std::string &path)
 {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    return f && std::fclose(f) == 0;
+    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, "");
 }
 
 // The product's quote file (failed or not: a missing file changes nothing),

@@ -19,6 +19,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
@@ -218,11 +219,7 @@ void LoginTable::ExtractBrokerList(const std::string &FileName)
     for (const std::string &line : lines_)
         if (line.compare(0, 10, "BrokerList") == 0)
             bytes += tailText(line, 12) + "\r\n";
-    std::FILE *f = std::fopen(FileName.c_str(), "wb");
-    if (!f)
-        return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ClientFiles::writeAtomically(ClientFiles::Written::BrokerList, FileName, bytes);
 }
 
 void LoginTable::LoadDealerLists(const std::string &FileName)

@@ -498,24 +498,21 @@ void RecordDispatcher::ForcedLogoutBox(const char *Text)
 
 void RecordDispatcher::AppendDailyTrade(const std::string &Rec)
 {
-    if (!daily_) {
+    if (!daily_ || !daily_->ok()) {
         if (dailyPath_.empty())
             dailyPath_ = dirOf(&TplixAP::GetLogDir) + "AllDailyTrades" +
                          Clock::now().toString(QStringLiteral("-yyyy-MM-dd")).toStdString() +
                          ".dat";
-        daily_ = std::fopen(dailyPath_.c_str(), "ab");
+        daily_ = std::make_unique<ClientFiles::AppendFile>(ClientFiles::Written::DailyTrades,
+                                                           dailyPath_);
     }
-    const std::string line = Rec + "\r\n";
-    if (!daily_ || std::fwrite(line.data(), 1, line.size(), daily_) != line.size() ||
-        std::fflush(daily_) != 0)
+    if (!daily_->append(Rec + "\r\n"))
         appLog(big5("無法寫入 AllDailyTrade.log"), 1);
 }
 
 void RecordDispatcher::CloseDailyTrades()
 {
-    if (daily_)
-        std::fclose(daily_);
-    daily_ = nullptr;
+    daily_.reset();
 }
 
 } // namespace korz

@@ -5,9 +5,11 @@
 // a tag (the product object applying a broadcast first, or keeping it while
 // its file is on the way) or to the window whose key it carries; file
 // completions go the same way.
-#include <cstdio>
+#include "platform/ClientFileWrites.h"
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace korz
@@ -80,7 +82,7 @@ class RecordDispatcher
     TMainSession &s_;
     MainWindowPort &port_;
     std::map<std::string, Handler> table_;
-    std::FILE *daily_ = nullptr;
+    std::unique_ptr<ClientFiles::AppendFile> daily_;
     std::string dailyPath_;
 };
 

@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <cstdio>
-#include <fstream>
 
 namespace korz
 {
@@ -49,28 +47,12 @@ void errorBox(const std::string &utf8)
 
 } // namespace
 
-bool copyFileBytes(const std::string &from, const std::string &to)
+bool copyFileBytes(const std::string &from, const std::string &to, ClientFiles::Written what)
 {
     std::string bytes;
     if (ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
         return false;
-    const std::string tmp = to + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << bytes;
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), to.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ClientFiles::writeAtomically(what, to, bytes);
 }
 
 StartupConfig::StartupConfig(const AppFolders &folders)
@@ -112,15 +94,14 @@ bool StartupConfig::EnsureAppIni()
             findExistingPath(settingsBaseDir_ + dir + "/" + fileNameOf(iniPath_));
         if (earlier.empty())
             continue;
-        if (copyFileBytes(earlier, target)) {
+        if (copyFileBytes(earlier, target, ClientFiles::Written::ProgramIniCopy)) {
             appLog("Copied " + earlier + " -> " + target, 0);
             return true;
         }
         appLog("Cannot copy " + earlier + " -> " + target, 1);
         break;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::app);
-    return bool(out);
+    return ClientFiles::appendFile(ClientFiles::Written::ProgramIni, target, "");
 }
 
 bool StartupConfig::ReadConfig()
@@ -131,7 +112,7 @@ bool StartupConfig::ReadConfig()
         errorBox("ziravor.ini 不存在！[" + source + "]");
         return false;
     }
-    if (!copyFileBytes(ProfileSource(), ProfileCopy())) {
+    if (!copyFileBytes(ProfileSource(), ProfileCopy(), ClientFiles::Written::ProfileSource)) {
         errorBox("無法複製 Ziravor.ini，請檢查檔案是否存在？及Fixplix.ini.ini 使用權限");
         return false;
     }

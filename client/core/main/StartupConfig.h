@@ -4,6 +4,8 @@
 // the record-layout profile and its copy for the library, the library file,
 // and the COMMON settings with their normalisation and write-back. Failures
 // are shown through the message-box function; nothing here touches a widget.
+#include "platform/ClientFileWrites.h"
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,6 @@ std::string DealSoundPath(const std::string &soundFile, const std::string &dataD
 
 // Copies a file's bytes over another (through a temporary file beside it);
 // false when the source cannot be read or the target not written.
-bool copyFileBytes(const std::string &from, const std::string &to);
+bool copyFileBytes(const std::string &from, const std::string &to, ClientFiles::Written what);
 
 } // namespace korz

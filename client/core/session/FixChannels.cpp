@@ -7,11 +7,11 @@
 #include "core/text/CoreText.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/FileLookup.h"
 
 #include <QDir>
 #include <QFile>
-#include <fstream>
 
 namespace korz
 {
@@ -191,9 +191,9 @@ bool FixChannels::WriteSessionIni(const std::string &folder)
     const std::string path = folder + "/" + kMsgTargetID + ".ini";
     if (QFile::exists(QString::fromStdString(path)))
         return true;
-    std::ofstream out(path, std::ios::binary);
-    out << "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n";
-    return bool(out);
+    return ClientFiles::writeAtomically(
+        ClientFiles::Written::SessionIni, path,
+        "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n");
 }
 
 bool FixChannels::DisconnectFix()

@@ -1,5 +1,6 @@
 #include "core/session/TFixFileThread.h"
 
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace korz
@@ -197,24 +197,7 @@ bool loadFile(const std::string &path, std::string &out)
 // A partly written file never replaces the one in place.
 bool saveFile(const std::string &path, const std::string &data)
 {
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return ClientFiles::writeAtomically(ClientFiles::Written::Download, path, data);
 }
 
 } // namespace

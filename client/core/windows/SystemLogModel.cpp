@@ -3,11 +3,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <unistd.h>
 
 namespace korz
 {
@@ -15,16 +10,11 @@ namespace korz
 SystemLogModel::SystemLogModel(const std::string &logDir)
 {
     fileName_ = logDir + "S" + Clock::yyyymmdd() + ".log";
-    fd_ = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        openError_ = std::strerror(errno);
+    file_ = std::make_unique<ClientFiles::AppendFile>(ClientFiles::Written::SystemLog, fileName_);
+    openError_ = file_->why();
 }
 
-SystemLogModel::~SystemLogModel()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+SystemLogModel::~SystemLogModel() = default;
 
 bool SystemLogModel::AddLog(const std::string &text, int level)
 {
@@ -38,30 +28,15 @@ bool SystemLogModel::AddLog(const std::string &text, int level)
 
 bool SystemLogModel::WriteLogFile(const std::string &line)
 {
-    if (fd_ < 0)
-        return false;
-    const std::string out = line + "\r\n";
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return file_->append(line + "\r\n");
 }
 
 bool SystemLogModel::SaveToFile(const std::string &path) const
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f)
-        return false;
+    std::string text;
     for (const Line &l : lines_)
-        f << l.text << "\r\n";
-    f.flush();
-    return bool(f);
+        text += l.text + "\r\n";
+    return ClientFiles::writeAtomically(ClientFiles::Written::SavedLog, path, text);
 }
 
 } // namespace korz

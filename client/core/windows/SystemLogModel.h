@@ -3,7 +3,10 @@
 // file. The day file is "S" + yyyymmdd + ".log" in the log folder, named once
 // when the log is created; every line goes to it at once, in one unbuffered
 // write, so the file is complete up to the last line if the program stops.
+#include "platform/ClientFileWrites.h"
+
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace korz
@@ -24,7 +27,7 @@ class SystemLogModel
     SystemLogModel &operator=(const SystemLogModel &) = delete;
 
     const std::string &fileName() const { return fileName_; }
-    bool fileOpen() const { return fd_ >= 0; }
+    bool fileOpen() const { return file_->ok(); }
     // Why the day file could not be opened; empty when it is open.
     const std::string &openError() const { return openError_; }
 
@@ -44,7 +47,7 @@ class SystemLogModel
   private:
     std::string fileName_;
     std::string openError_;
-    int fd_ = -1;
+    std::unique_ptr<ClientFiles::AppendFile> file_;
     std::deque<Line> lines_;
 };
 

@@ -2,12 +2,15 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/Form.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -211,13 +214,25 @@ bool FormPlacement::write() const
     if (UseRegistry) {
         if (!registryUsable())
             return false;
-        QSettings settings(registryFile(), QSettings::IniFormat);
-        settings.beginGroup(settingsGroup(IniSection));
-        for (const auto &kv : values)
-            settings.setValue(kv.first, kv.second);
-        settings.endGroup();
-        settings.sync();
-        return settings.status() == QSettings::NoError;
+        // Qt's settings write a copy, fresh beside the registry file, which
+        // then takes its name: never through a link standing there. Its
+        // folder is made as Qt's settings make it.
+        QDir().mkpath(QFileInfo(registryFile()).absolutePath());
+        return ClientFiles::writeAtomicallyByName(
+            ClientFiles::Written::Registry, QFile::encodeName(registryFile()).toStdString(),
+            [&](const std::string &temp) {
+                const QSettings old(registryFile(), QSettings::IniFormat);
+                QSettings settings(QFile::decodeName(temp.c_str()), QSettings::IniFormat);
+                for (const QString &key : old.allKeys())
+                    settings.setValue(key, old.value(key));
+                settings.beginGroup(settingsGroup(IniSection));
+                for (const auto &kv : values)
+                    settings.setValue(kv.first, kv.second);
+                settings.endGroup();
+                settings.sync();
+                return old.status() == QSettings::NoError &&
+                       settings.status() == QSettings::NoError;
+            });
     }
     IniFile file(IniFileName);
     const std::string section = toBig5(IniSection);

@@ -8,10 +8,13 @@
 #include "LogRecorder.h"
 #include "QuotaTestLines.h"
 #include "ScriptedMessageBoxes.h"
+#include "Watchdog.h"
 #include "core/objects/TUserQuota.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -559,4 +562,38 @@ TEST_F(QuotaWindowEngine, TestItemsAskBeforeTheyFeedARecord)
     // The page control's item is the view's: no box.
     e.RunTestItem(0);
     EXPECT_EQ(boxes.count(), 2);
+}
+
+// The dealer's export and the declaration's upload files are written by
+// name, whatever stands there: a FIFO never holds the window, a link is
+// replaced, never written through.
+TEST_F(QuotaWindowEngine, TheExportAndTheUploadNeverWaitNorWriteThroughALink)
+{
+    const auto fifo = [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; };
+    const auto link = [](const std::string &p) {
+        QueryEnvironment::write(p + ".real", "kept\r\n");
+        return ::symlink((p + ".real").c_str(), p.c_str()) == 0;
+    };
+    QuotaEngine &e = queried();
+    saveName = env.dir.path().toStdString() + "/quota.txt";
+    korztest::Watchdog watchdog("the quota files", 20);
+    for (const bool linked : {false, true}) {
+        std::remove(saveName.c_str());
+        ASSERT_TRUE(linked ? link(saveName) : fifo(saveName));
+        e.btnExportClick();
+        EXPECT_EQ(fileBytes(saveName), crlfLines({kAmyLine, kBobLine})) << linked;
+    }
+    EXPECT_EQ(fileBytes(saveName + ".real"), "kept\r\n");
+
+    const std::string up = env.ap->GetUpLoadDir();
+    QDir().mkpath(QString::fromStdString(up));
+    ASSERT_TRUE(fifo(up + "020"));
+    ASSERT_TRUE(link(up + "023"));
+    e.AfterEdit(QuotaEngine::kTraderPage, 3, 2, "7.5");
+    e.AfterEdit(QuotaEngine::kDealerPage, 1, 2, "6");
+    e.Declare(3, 2, "7.5");
+    ASSERT_EQ(files.uploads.size(), 2u);
+    EXPECT_EQ(fileBytes(up + "020").substr(0, 9), "000100001");
+    EXPECT_EQ(fileBytes(up + "023").substr(0, 9), "000200000");
+    EXPECT_EQ(fileBytes(up + "023.real"), "kept\r\n");
 }

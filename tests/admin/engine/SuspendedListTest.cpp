@@ -1,10 +1,17 @@
 #include "GroupWindowSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+#include "Watchdog.h"
 #include "platform/Clock.h"
 
+#include <QDir>
+#include <QFile>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korz;
 using namespace korztest;
@@ -303,5 +310,47 @@ TEST_F(SuspendedList, AChangeIsWorkWhileItWouldDeclareOtherDealers)
     for (const auto &st : steps) {
         st.run();
         EXPECT_EQ(s.listChanged(), st.work) << st.step;
+    }
+}
+
+// The declared list is written by name, whatever stands there: a FIFO never
+// holds the window, a link is replaced, never written through.
+TEST_F(SuspendedList, TheUploadNeverWaitsNorWritesThroughALink)
+{
+    const std::string upload = w.env.ap->GetUpLoadDir() + "026.tmp";
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+    } standing[] = {
+        {"a FIFO", [&] { return ::mkfifo(upload.c_str(), 0644) == 0; }},
+        {"a link to a plain file",
+         [&] {
+             korztest::writeFileBytes(upload + ".real", "kept\r\n");
+             return ::symlink((upload + ".real").c_str(), upload.c_str()) == 0;
+         }},
+    };
+    BrokerGroupEngine &e = queried();
+    downloaded(e, "1050\r\n");
+    QDir().mkpath(QString::fromStdString(w.env.ap->GetUpLoadDir()));
+    for (const auto &s : standing) {
+        SCOPED_TRACE(s.what);
+        std::remove(upload.c_str());
+        ASSERT_TRUE(s.make());
+        e.special().Modify();
+        e.special().AddSelected({2});
+        {
+            korztest::Watchdog watchdog(std::string("the suspended list's upload at ") + s.what,
+                                        10);
+            e.special().Declare();
+        }
+        const std::string written = GroupWindowEnv::readBytes(upload);
+        EXPECT_EQ(written.substr(written.size() < 6 ? 0 : written.size() - 6), "1050\r\n");
+        if (QFile::exists(QString::fromStdString(upload + ".real")))
+            EXPECT_EQ(GroupWindowEnv::readBytes(upload + ".real"), "kept\r\n");
+        // Declared: the list is idle again for the next one.
+        e.FileDone("00000260FileName");
+        boxes.answer(mrCancel);
+        e.ProcessRecord(reply("0106", "0000", "0260000000000"));
+        EXPECT_EQ(e.special().state(), SuspendedState::Idle);
     }
 }

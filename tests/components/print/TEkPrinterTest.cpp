@@ -2,11 +2,16 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+#include "Watchdog.h"
 #include "components/print/PreviewModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using korz::MsgKind;
 using korz::TEkPrinter;
@@ -206,4 +211,27 @@ TEST_F(EkPrinterPdf, AJobThatCannotStartIsReportedNotFinished)
     rec->Print();
     EXPECT_EQ(boxes.count(), 0);
     rec->setPreview(nullptr);
+}
+
+// A print to a file is written by name, whatever stands there: a FIFO never
+// holds the window, a link is replaced, never written through.
+TEST_F(EkPrinterPdf, APrintNeverWaitsNorWritesThroughALink)
+{
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    const std::string path = file.toStdString();
+    for (const bool linked : {false, true}) {
+        std::remove(path.c_str());
+        korztest::writeFileBytes(path + ".real", "kept");
+        ASSERT_EQ(linked ? ::symlink((path + ".real").c_str(), path.c_str())
+                         : ::mkfifo(path.c_str(), 0644),
+                  0);
+        dialogs.answer(file);
+        {
+            korztest::Watchdog watchdog(linked ? "a print at a link" : "a print at a FIFO", 10);
+            rec->Print();
+        }
+        EXPECT_EQ(korztest::pdfPageCount(file), 2) << linked;
+        EXPECT_EQ(korztest::readFileBytes(path + ".real"), "kept");
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }

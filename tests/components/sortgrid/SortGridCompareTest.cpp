@@ -115,3 +115,28 @@ TEST(SortGridCsv, QuotingAndBig5Bytes)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(SortGridCsvField("plain"), "plain");
 }
+
+// An export is written by name, whatever stands there: a FIFO never holds the
+// window, a link is replaced, never written through.
+TEST(SortGridCsv, AnExportNeverWaitsNorWritesThroughALink)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("list.csv")).toStdString();
+    const std::string text = SortGridCsvText({{"a", "b"}});
+    const std::string written = EncodeCsv(text, ConfiguredCsvEncoding());
+    korz::ScriptedMessageBoxes boxes;
+    for (const bool linked : {false, true}) {
+        std::remove(path.c_str());
+        korztest::writeFileBytes(path + ".real", "kept");
+        ASSERT_EQ(linked ? ::symlink((path + ".real").c_str(), path.c_str())
+                         : ::mkfifo(path.c_str(), 0644),
+                  0);
+        {
+            korztest::Watchdog watchdog(linked ? "an export at a link" : "an export at a FIFO", 10);
+            SaveCsvFile(QString::fromStdString(path), text);
+        }
+        EXPECT_EQ(korztest::readFileBytes(path), written) << linked;
+        EXPECT_EQ(korztest::readFileBytes(path + ".real"), "kept");
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}

@@ -2,13 +2,18 @@
 // status path of uploads and downloads, stepped by hand.
 #include "ScriptedFileServer.h"
 #include "TestFiles.h"
+#include "Watchdog.h"
 #include "core/session/FileTransferProtocol.h"
 #include "core/session/TFixFileThread.h"
 #include "platform/Clock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korz;
 using namespace korztest;
@@ -252,4 +257,38 @@ TEST_F(Fixture, DownloadEdges)
     server.answer(chunk(""));
     thread.addRequest(makeDownloadRequest("1", "5", path("nodir/down"), ' '));
     EXPECT_EQ(run().Status, "1016");
+}
+
+// A download is written fresh beside its name and takes it when whole: what
+// stands at the name or at an earlier build's ".part" name (a FIFO, a link
+// to a file outside) never holds the transfer and is never written through.
+TEST_F(Fixture, ADownloadNeverWaitsNorWritesThroughALink)
+{
+    const std::string outside = path("outside");
+    const struct {
+        const char *what;
+        std::function<bool(const std::string &p)> make;
+    } standing[] = {
+        {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+        {"a link to a file outside",
+         [&](const std::string &p) { return ::symlink(outside.c_str(), p.c_str()) == 0; }},
+    };
+    for (const auto &s : standing)
+        for (const std::string &at : {path("down"), path("down") + ".part"}) {
+            SCOPED_TRACE(std::string(s.what) + " at " + at);
+            std::remove(path("down").c_str());
+            std::remove((path("down") + ".part").c_str());
+            korztest::writeFileBytes(outside, "kept");
+            ASSERT_TRUE(s.make(at));
+            server.answer(serverRecord("0112", "0000"));
+            server.answer(chunk("ab"));
+            server.answer(chunk(""));
+            thread.addRequest(makeDownloadRequest("1", "5", path("down"), ' '));
+            {
+                korztest::Watchdog watchdog(std::string("a download at ") + s.what, 10);
+                EXPECT_EQ(run().Status, "0000");
+            }
+            EXPECT_EQ(korztest::readFileBytes(path("down")), "ab");
+            EXPECT_EQ(korztest::readFileBytes(outside), "kept");
+        }
 }

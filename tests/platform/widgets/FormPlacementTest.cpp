@@ -3,7 +3,11 @@
 #include "platform/IniFile.h"
 #include "platform/widgets/Form.h"
 
+#include "TestFiles.h"
+#include "Watchdog.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -11,7 +15,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using korz::Form;
 using korz::FormPlacement;
@@ -109,6 +116,38 @@ TEST_F(Placement, PlacementWrittenAtTheEndIsReadBackByTheNextWindow)
         again->setWindowState(Form::State::Normal);
         EXPECT_EQ(again->frame()->geometry(), normal) << c.showCmd;
         closeAndFree(again);
+    }
+}
+
+// The registry file is written by name, whatever stands there: a link is
+// replaced, never written through, and a FIFO never holds the window.
+TEST_F(Placement, TheRegistryIsNeverWrittenThroughALinkNorWaitedOn)
+{
+    const QRect normal(40, 50, 320, 210);
+    const std::string path = QFile::encodeName(registry()).toStdString();
+    const std::string outside = dir.filePath(QStringLiteral("outside.ini")).toStdString();
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    for (const bool linked : {true, false}) {
+        std::remove(path.c_str());
+        korztest::writeFileBytes(outside, "[kept]\r\na=1\r\n");
+        ASSERT_EQ(linked ? ::symlink(outside.c_str(), path.c_str()) : ::mkfifo(path.c_str(), 0644),
+                  0);
+        {
+            korztest::Watchdog watchdog(
+                linked ? "the registry at a link" : "the registry at a FIFO", 10);
+            PlacedWindow *w = open();
+            w->frame()->setGeometry(normal);
+            closeAndFree(w);
+        }
+        EXPECT_EQ(korztest::readFileBytes(outside), "[kept]\r\na=1\r\n") << linked;
+        if (linked) {
+            // The link's file was read: its settings are kept beside the new.
+            QSettings stored(registry(), QSettings::IniFormat);
+            EXPECT_EQ(stored.value(QStringLiteral("kept/a")).toString(), QStringLiteral("1"));
+            EXPECT_EQ(
+                stored.value(QStringLiteral("BOND/NewQuote/FormPlacement/NormPos")).toString(),
+                QStringLiteral("40,50,360,260"));
+        }
     }
 }
 

@@ -1,0 +1,182 @@
+// Every file the client writes is written through one place: each write of
+// the client's own list, with something else standing at its name, neither
+// waits nor writes through a link; a file replaced whole is replaced by name,
+// one appended to is a plain file or refused, a lock's place is cleared of
+// anything but a plain file, and nothing is left beside it.
+#include "platform/ClientFileWrites.h"
+#include "TestFiles.h"
+#include "Watchdog.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace korz;
+using ClientFiles::How;
+
+namespace
+{
+
+// What may stand where the client writes: made at a path (false when this
+// system does not let the test make it); whether a file replaced whole takes
+// its place (and a lock's writer finds it cleared); and whether it may be
+// appended to.
+struct Standing {
+    const char *what;
+    std::function<bool(const std::string &path)> make;
+    bool replaced;
+    bool appended;
+};
+const Standing kStanding[] = {
+    {"nothing", [](const std::string &) { return true; }, true, true},
+    {"a plain file",
+     [](const std::string &p) {
+         korztest::writeFileBytes(p, "old\r\n");
+         return true;
+     },
+     true, true},
+    {"a link to a plain file",
+     [](const std::string &p) {
+         korztest::writeFileBytes(p + ".real", "old\r\n");
+         return ::symlink((p + ".real").c_str(), p.c_str()) == 0;
+     },
+     true, false},
+    {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; }, true, false},
+    {"a link to /dev/zero",
+     [](const std::string &p) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true, false},
+    {"a character device",
+     [](const std::string &p) { return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
+     true, false},
+    {"a folder", [](const std::string &p) { return ::mkdir(p.c_str(), 0755) == 0; }, false, false},
+};
+
+std::string withWord(std::string text, const std::string &word, const std::string &by)
+{
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+        text.replace(at, word.size(), by);
+    return text;
+}
+
+mode_t standingAt(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+class OwnWrites : public ::testing::TestWithParam<ClientFiles::OwnWrite>
+{
+  protected:
+    std::string root() const { return dir.path().toStdString() + "/"; }
+    std::string pathOf(const std::string &name) const
+    {
+        std::string path = withWord(name, "DATA/", root() + "data/");
+        path = withWord(path, "EXPORTS/", root() + "exports/");
+        path = withWord(path, "CONFIG/", root() + "config/");
+        path = withWord(path, "USER", "dealer1");
+        return withWord(path, "*", "x");
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
+{
+    const ClientFiles::OwnWrite &w = GetParam();
+    const std::string path = pathOf(w.name);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    // A file replaced whole is written by its descriptor or, for a writer
+    // that opens it itself, by the fresh file's name.
+    for (const bool byName : {false, true})
+        for (const Standing &s : kStanding) {
+            if (byName && w.how != How::Replaced)
+                continue;
+            SCOPED_TRACE(std::string(s.what) + (byName ? ", written by its name" : ""));
+            QDir(QString::fromStdString(folder)).removeRecursively();
+            QDir().mkpath(QString::fromStdString(folder));
+            if (!s.make(path))
+                continue;
+            const mode_t before = standingAt(path);
+            // A FIFO with a reader opens at once: it is refused by its kind.
+            const int reader = before == S_IFIFO ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+            std::string error;
+            bool wrote = false;
+            {
+                korztest::Watchdog watchdog(std::string(w.name) + ", " + s.what, 10);
+                // Every other way is refused for this write, and changes nothing.
+                std::string other;
+                if (w.how != How::Appended) {
+                    EXPECT_FALSE(ClientFiles::appendFile(w.what, path, "x", &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                if (w.how != How::Replaced) {
+                    EXPECT_FALSE(ClientFiles::writeAtomically(w.what, path, "x", &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                if (w.how != How::Locked) {
+                    EXPECT_FALSE(ClientFiles::clearForItsWriter(w.what, path, &other));
+                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                }
+                EXPECT_EQ(standingAt(path), before);
+                if (w.how == How::Appended)
+                    wrote = ClientFiles::appendFile(w.what, path, "new\r\n", &error);
+                else if (w.how == How::Locked)
+                    wrote = ClientFiles::clearForItsWriter(w.what, path, &error);
+                else if (byName)
+                    wrote = ClientFiles::writeAtomicallyByName(
+                        w.what, path,
+                        [](const std::string &temp) {
+                            korztest::writeFileBytes(temp, "new\r\n");
+                            return true;
+                        },
+                        &error);
+                else
+                    wrote = ClientFiles::writeAtomically(w.what, path, "new\r\n", &error);
+            }
+            if (reader >= 0)
+                ::close(reader);
+
+            const bool expected = w.how == How::Appended ? s.appended : s.replaced;
+            EXPECT_EQ(wrote, expected) << error;
+            if (wrote && w.how == How::Locked) {
+                // Left for its writer: a plain file as it was, or nothing.
+                EXPECT_EQ(standingAt(path), before == S_IFREG ? mode_t(S_IFREG) : 0);
+                if (before == S_IFREG)
+                    EXPECT_EQ(korztest::readFileBytes(path), "old\r\n");
+            } else if (wrote) {
+                EXPECT_EQ(standingAt(path), mode_t(S_IFREG));
+                const bool kept = w.how == How::Appended && before == S_IFREG;
+                EXPECT_EQ(korztest::readFileBytes(path), kept ? "old\r\nnew\r\n" : "new\r\n");
+            } else {
+                EXPECT_NE(error.find("cannot write " + path + ": "), std::string::npos) << error;
+                EXPECT_EQ(standingAt(path), before);
+            }
+            // A link's target is never written.
+            if (standingAt(path + ".real") == S_IFREG)
+                EXPECT_EQ(korztest::readFileBytes(path + ".real"), "old\r\n");
+            // Nothing is left beside it.
+            const QStringList left = QDir(QString::fromStdString(folder))
+                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot);
+            const std::string name = path.substr(path.rfind('/') + 1);
+            for (const QString &f : left)
+                EXPECT_TRUE(f.toStdString() == name || f.toStdString() == name + ".real")
+                    << f.toStdString();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientFiles, OwnWrites, ::testing::ValuesIn(ClientFiles::ownWrites()),
+                         [](const ::testing::TestParamInfo<ClientFiles::OwnWrite> &info) {
+                             std::string id = std::to_string(info.index) + "_";
+                             for (const char *c = info.param.name; *c; ++c)
+                                 id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return id;
+                         });
