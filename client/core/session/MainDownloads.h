@@ -1,0 +1,40 @@
+#pragma once
+// The main window's downloads, one fetch at a time per file. Every file the
+// main window fetches (at the login, on the keep-alive tick and on the host's
+// notices) is asked for here. The file channel writes a fetch beside its file
+// and puts it in place whole when it ends, so the file is never emptied or
+// removed before; notices that come while a fetch of the file is under way
+// fold into one more fetch after it, however many they are: a burst costs
+// each notice a lookup, never a transfer or a read of the file.
+#include <map>
+#include <string>
+
+namespace korz
+{
+
+class MainDownloads
+{
+  public:
+    // Asks for the file under the main window's key, or, while a fetch of
+    // this code is under way, for one more after it. False (nothing asked
+    // for) when the path's file part is not a plain name: no fetch will end.
+    bool Fetch(const std::string &FileCode, const std::string &LocalPath);
+    // A completion of the main window's with this code: its fetch has ended,
+    // and the one folded behind it is asked for now.
+    void Ended(const std::string &FileCode);
+    // The file channel's queued requests were dropped (a new login): nothing
+    // is under way.
+    void Forget();
+
+    bool InFlight(const std::string &FileCode) const { return files_.count(FileCode) != 0; }
+    bool Pending(const std::string &FileCode) const;
+
+  private:
+    struct File {
+        std::string Path;     // of the fetch under way
+        std::string NextPath; // of the one folded after it; empty when none
+    };
+    std::map<std::string, File> files_;
+};
+
+} // namespace korz
