@@ -10,8 +10,8 @@ bool MainDownloads::Fetch(const std::string &FileCode, const std::string &LocalP
 {
     const auto it = files_.find(FileCode);
     if (it != files_.end()) {
-        // The same check the request makes, so that the fetch folded here
-        // cannot be refused when its turn comes.
+        // A name the request would refuse is refused (and logged) now, never
+        // folded into a fetch that cannot be asked for when its turn comes.
         if (!PlainFileName(LocalPath.substr(LocalPath.find_last_of('/') + 1)))
             return RequestDownload(HostRecord::MainWindowKey, FileCode, LocalPath, " ");
         it->second.NextPath = LocalPath;
