@@ -1,7 +1,7 @@
 // korzgw's bursts of the host's notices at a logged-in dealer with the
-// announcements window open: the announcements are fetched once at a time
-// and once more after a burst, the window never finds its file emptied (no
-// "無公告資料" box), and the dealer stays logged in.
+// announcements window open: each file a notice names is fetched once at a
+// time and once more after a burst, the window never finds its file emptied
+// (no "無公告資料" box), and the dealer stays logged in.
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmBroadcast.h"
@@ -27,22 +27,22 @@ class NoticeBurstAtGateway : public korztest::MainWindowAtGateway
         MainWindowAtGateway::SetUp();
     }
 
-    // The fetches of the announcements that have ended.
-    size_t bulletinFetches() const
+    // The fetches of the file with this code that have ended.
+    size_t fetches(const std::string &code) const
     {
-        const std::string text = logText();
+        const std::string text = logText(), line = " Code=" + code + " ";
         size_t n = 0;
-        for (size_t at = text.find(" Code=003 "); at != std::string::npos;
-             at = text.find(" Code=003 ", at + 1))
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
             ++n;
         return n;
     }
+    size_t bulletinFetches() const { return fetches("003"); }
     // Whether the burst's last copy (numbered COUNT in its window key) came.
-    bool burstArrived(int count) const
+    bool burstArrived(const std::string &record, int count) const
     {
         char key[9];
         std::snprintf(key, sizeof key, "%08d", count);
-        return log->contains(std::string("0597") + key + "0000");
+        return log->contains(record.substr(0, 4) + key + record.substr(12));
     }
     bool loggedIn()
     {
@@ -60,7 +60,7 @@ class NoticeBurstAtGateway : public korztest::MainWindowAtGateway
 
 } // namespace
 
-TEST_F(NoticeBurstAtGateway, AnnouncementsAreFetchedOnceAtATimeAndNeverEmptied)
+TEST_F(NoticeBurstAtGateway, NoticedFilesAreFetchedOnceAtATimeAndNeverEmptied)
 {
     korztest::GatewayProcess &control = gw().gw;
     logIn("0002", "dealer2", "pass2222");
@@ -76,14 +76,24 @@ TEST_F(NoticeBurstAtGateway, AnnouncementsAreFetchedOnceAtATimeAndNeverEmptied)
 
     // 100 notices while korzgw holds the fetch they start: one fetch waits
     // there, the other notices fold into one more after it.
-    ASSERT_EQ(control.command("hold 003"), "OK");
-    ASSERT_EQ(control.command("burst dealer2 100 0597000000000000"), "OK 100");
-    ASSERT_TRUE(waitFor([&] { return burstArrived(100); })) << logText();
-    ASSERT_TRUE(waitFor([&] { return control.command("waiting") == "OK 1"; }));
-    EXPECT_EQ(control.command("release 003"), "OK 1");
-    ASSERT_TRUE(waitFor([&] { return bulletinFetches() >= 3; })) << logText();
-    korztest::settle();
-    EXPECT_EQ(bulletinFetches(), 3u);
+    const struct {
+        const char *what, *record, *code;
+    } notices[] = {
+        {"announcements", "0597000000000000", "003"},
+        {"traded option bonds", "0584000000000930000000584", "584"},
+    };
+    for (const auto &n : notices) {
+        SCOPED_TRACE(n.what);
+        const size_t before = fetches(n.code);
+        ASSERT_EQ(control.command(std::string("hold ") + n.code), "OK");
+        ASSERT_EQ(control.command(std::string("burst dealer2 100 ") + n.record), "OK 100");
+        ASSERT_TRUE(waitFor([&] { return burstArrived(n.record, 100); })) << logText();
+        ASSERT_TRUE(waitFor([&] { return control.command("waiting") == "OK 1"; }));
+        EXPECT_EQ(control.command(std::string("release ") + n.code), "OK 1");
+        ASSERT_TRUE(waitFor([&] { return fetches(n.code) >= before + 2; })) << logText();
+        korztest::settle();
+        EXPECT_EQ(fetches(n.code), before + 2);
+    }
 
     // Bursts as fast as korzgw sends them, fetches ending meanwhile: a
     // notice costs the main thread a lookup, so the dealer keeps up with
@@ -94,7 +104,7 @@ TEST_F(NoticeBurstAtGateway, AnnouncementsAreFetchedOnceAtATimeAndNeverEmptied)
         log->lines.clear();
         ASSERT_EQ(control.command("burst dealer2 " + std::to_string(count) + " 0597000000000000"),
                   "OK " + std::to_string(count));
-        ASSERT_TRUE(waitFor([&] { return burstArrived(count); })) << logText();
+        ASSERT_TRUE(waitFor([&] { return burstArrived("0597000000000000", count); })) << logText();
         // Until the fetch under way at the burst's end and the one folded
         // after it are done.
         size_t seen = 0;
