@@ -8,30 +8,38 @@ namespace korz
 
 bool MainDownloads::Fetch(const std::string &FileCode, const std::string &LocalPath)
 {
-    const auto it = files_.find(FileCode);
+    const auto it = files_.find(LocalPath);
     if (it != files_.end()) {
         // A name the request would refuse is refused (and logged) now, never
         // folded into a fetch that cannot be asked for when its turn comes.
         if (!PlainFileName(LocalPath.substr(LocalPath.find_last_of('/') + 1)))
             return RequestDownload(HostRecord::MainWindowKey, FileCode, LocalPath, " ");
-        it->second.NextPath = LocalPath;
+        it->second.Next = true;
+        it->second.NextCode = FileCode;
         return true;
     }
     if (!RequestDownload(HostRecord::MainWindowKey, FileCode, LocalPath, " "))
         return false;
-    files_[FileCode].Path = LocalPath;
+    Fetching &f = files_[LocalPath];
+    f.Code = FileCode;
+    f.Asked = ++asked_;
     return true;
 }
 
 void MainDownloads::Ended(const std::string &FileCode)
 {
-    const auto it = files_.find(FileCode);
-    if (it == files_.end())
+    auto oldest = files_.end();
+    for (auto it = files_.begin(); it != files_.end(); ++it)
+        if (it->second.Code == FileCode &&
+            (oldest == files_.end() || it->second.Asked < oldest->second.Asked))
+            oldest = it;
+    if (oldest == files_.end())
         return;
-    const std::string next = it->second.NextPath;
-    files_.erase(it);
-    if (!next.empty())
-        Fetch(FileCode, next);
+    const std::string path = oldest->first;
+    const Fetching ended = oldest->second;
+    files_.erase(oldest);
+    if (ended.Next)
+        Fetch(ended.NextCode, path);
 }
 
 void MainDownloads::Forget()
@@ -39,10 +47,10 @@ void MainDownloads::Forget()
     files_.clear();
 }
 
-bool MainDownloads::Pending(const std::string &FileCode) const
+bool MainDownloads::Pending(const std::string &LocalPath) const
 {
-    const auto it = files_.find(FileCode);
-    return it != files_.end() && !it->second.NextPath.empty();
+    const auto it = files_.find(LocalPath);
+    return it != files_.end() && it->second.Next;
 }
 
 } // namespace korz

@@ -16,25 +16,29 @@ class MainDownloads
 {
   public:
     // Asks for the file under the main window's key, or, while a fetch of
-    // this code is under way, for one more after it. False (nothing asked
-    // for) when the path's file part is not a plain name: no fetch will end.
+    // it is under way, for one more after it. False (nothing asked for) when
+    // the path's file part is not a plain name: no fetch will end.
     bool Fetch(const std::string &FileCode, const std::string &LocalPath);
-    // A completion of the main window's with this code: its fetch has ended,
-    // and the one folded behind it is asked for now.
+    // A completion of the main window's with this code: the oldest fetch of
+    // that code has ended (the channel serves them in turn), and the one
+    // folded behind it is asked for now.
     void Ended(const std::string &FileCode);
-    // The file channel's queued requests were dropped (a new login): nothing
-    // is under way.
+    // The file channel's queued requests were dropped (a new channel):
+    // nothing is under way.
     void Forget();
 
-    bool InFlight(const std::string &FileCode) const { return files_.count(FileCode) != 0; }
-    bool Pending(const std::string &FileCode) const;
+    bool InFlight(const std::string &LocalPath) const { return files_.count(LocalPath) != 0; }
+    bool Pending(const std::string &LocalPath) const;
 
   private:
-    struct File {
-        std::string Path;     // of the fetch under way
-        std::string NextPath; // of the one folded after it; empty when none
+    struct Fetching {
+        std::string Code;        // of the fetch under way
+        unsigned long Asked = 0; // its turn among the fetches asked for
+        bool Next = false;       // one more folded after it
+        std::string NextCode;
     };
-    std::map<std::string, File> files_;
+    std::map<std::string, Fetching> files_; // by local path
+    unsigned long asked_ = 0;
 };
 
 } // namespace korz

@@ -196,11 +196,19 @@ struct FetchModel {
     std::vector<bool> fetchedOnce;
 };
 
-struct NoticeFile {
-    const char *what;
-    std::string code;
-    std::function<void(TMainSession &)> notice;
-    std::string path;
+// The notices (and the keep-alive tick, no code) and the files they name,
+// numbered as NoticeClient::files. The day's deals come under whatever code
+// korzgw gives them: two codes, one file.
+const struct NoticeRow {
+    const char *what, *code, *key, *body;
+    int file;
+} kNotices[] = {
+    {"announcements", "0597", "0000", "", 0},
+    {"a file offered", "0599", "0000", "Q99", 1},
+    {"the quotas", "0115", "0000", "022", 2},
+    {"the IRS deals of the day", "0596", "IRS ", "I96", 3},
+    {"the IRS deals again", "0596", "IRS ", "J96", 3},
+    {"the keep-alive tick", "", "", "", 4},
 };
 
 struct NoticeClient {
@@ -214,42 +222,17 @@ struct NoticeClient {
             if (m.msg != WM_DISPATCHDATA || m.wParam != cmAnnouncement)
                 return;
             std::vector<std::string> lines;
-            if (!fileExists(files[0].path) || !readTextLines(files[0].path, lines) ||
+            if (!fileExists(files[0]) || !readTextLines(files[0], lines) ||
                 std::all_of(lines.begin(), lines.end(),
                             [](const std::string &l) { return l.empty(); }))
                 ++falseBoxes;
         };
-        files = {
-            {"announcements", "003",
-             [](TMainSession &s) {
-                 s.Dispatcher().DispatchHostRecord(noticeRecord("0597", "0000", ""));
-             },
-             objs.sys() + "Bulletin.dat"},
-            {"a file offered", "Q99",
-             [](TMainSession &s) {
-                 s.Dispatcher().DispatchHostRecord(noticeRecord("0599", "0000", "Q99"));
-             },
-             objs.down() + "Q99"},
-            {"the quotas", "022",
-             [](TMainSession &s) {
-                 s.Dispatcher().DispatchHostRecord(noticeRecord("0115", "0000", "022"));
-             },
-             objs.sys() + "UserQuota.txt"},
-            {"the IRS deals of the day", "I96",
-             [](TMainSession &s) {
-                 s.Dispatcher().DispatchHostRecord(noticeRecord("0596", "IRS ", "I96"));
-             },
-             objs.sys() + "IrsDailyTrades.dat"},
-            {"the keep-alive file", "999", [](TMainSession &s) { s.Login().Timer999Timer(); },
-             objs.down() + "999.txt"},
-        };
+        files = {objs.sys() + "Bulletin.dat", objs.down() + "Q99", objs.sys() + "UserQuota.txt",
+                 objs.sys() + "IrsDailyTrades.dat", objs.down() + "999.txt"};
     }
-    int fileOf(const std::string &code) const
+    int fileOf(const std::string &path) const
     {
-        for (size_t i = 0; i < files.size(); ++i)
-            if (files[i].code == code)
-                return int(i);
-        return -1;
+        return int(std::find(files.begin(), files.end(), path) - files.begin());
     }
 
     ClientObjects objs;
@@ -257,7 +240,7 @@ struct NoticeClient {
     TMainSession session{port};
     NoticeTransferThread thread;
     RecordingForm board{99};
-    std::vector<NoticeFile> files;
+    std::vector<std::string> files;
     int falseBoxes = 0;
 };
 
@@ -266,45 +249,46 @@ void checkFetches(const FetchModel &m, NoticeClient &c)
 {
     std::deque<int> queued, ended;
     for (const auto &r : c.thread.queued)
-        queued.push_back(c.fileOf(r.code));
+        queued.push_back(c.fileOf(r.path));
     for (const auto &r : c.thread.ended)
-        ended.push_back(c.fileOf(r.code));
+        ended.push_back(c.fileOf(r.path));
     RC_ASSERT(queued == m.queued);
     RC_ASSERT(ended == m.ended);
     for (size_t i = 0; i < c.files.size(); ++i) {
-        RC_ASSERT(c.session.Downloads().Pending(c.files[i].code) == bool(m.pending[i]));
+        RC_ASSERT(c.session.Downloads().Pending(c.files[i]) == bool(m.pending[i]));
         // Once fetched, a file is always there whole.
         if (m.fetchedOnce[i])
-            RC_ASSERT(!readFileBytes(c.files[i].path).empty());
+            RC_ASSERT(!readFileBytes(c.files[i]).empty());
     }
     RC_ASSERT(c.falseBoxes == 0);
 }
 
 using FetchCommand = rc::state::Command<FetchModel, NoticeClient>;
 
-// A notice (or the keep-alive tick) for file F.
+// A notice (or the keep-alive tick) of the list.
 struct NoticeCmd : FetchCommand {
-    int file = *rc::gen::inRange(0, 5);
-    bool fetching(const FetchModel &m) const
-    {
-        const auto under = [this](const std::deque<int> &q) {
-            return std::find(q.begin(), q.end(), file) != q.end();
-        };
-        return under(m.queued) || under(m.ended);
-    }
+    int notice = *rc::gen::inRange(0, int(std::size(kNotices)));
     void apply(FetchModel &m) const override
     {
-        if (fetching(m))
+        const int file = kNotices[notice].file;
+        const auto under = [file](const std::deque<int> &q) {
+            return std::find(q.begin(), q.end(), file) != q.end();
+        };
+        if (under(m.queued) || under(m.ended))
             m.pending[size_t(file)] = true;
         else
             m.queued.push_back(file);
     }
     void run(const FetchModel &m, NoticeClient &c) const override
     {
-        c.files[size_t(file)].notice(c.session);
+        const NoticeRow &n = kNotices[notice];
+        if (*n.code)
+            c.session.Dispatcher().DispatchHostRecord(noticeRecord(n.code, n.key, n.body));
+        else
+            c.session.Login().Timer999Timer();
         checkFetches(nextState(m), c);
     }
-    void show(std::ostream &os) const override { os << "notice of file " << file; }
+    void show(std::ostream &os) const override { os << "notice: " << kNotices[notice].what; }
 };
 
 // The transfer thread ends its oldest request, well or failed.
@@ -349,6 +333,28 @@ struct ResultCmd : FetchCommand {
     void show(std::ostream &os) const override { os << "result"; }
 };
 
+// A new login on a new file channel: the old one's requests and results are
+// gone, and what an earlier login fetched is no longer this one's (a failed
+// first fetch of the announcements leaves an empty file, as at any login).
+struct NewLoginCmd : FetchCommand {
+    void apply(FetchModel &m) const override
+    {
+        m.queued.clear();
+        m.ended.clear();
+        m.pending.assign(m.pending.size(), false);
+        m.fetchedOnce.assign(m.fetchedOnce.size(), false);
+    }
+    void run(const FetchModel &m, NoticeClient &c) const override
+    {
+        c.thread.queued.clear();
+        c.thread.ended.clear();
+        c.session.Downloads().Forget();
+        c.session.State.BulletinFetched = false; // as the login's start has it
+        checkFetches(nextState(m), c);
+    }
+    void show(std::ostream &os) const override { os << "new login"; }
+};
+
 // A fixed seed and a size for ctest; RC_PARAMS runs it longer.
 rc::detail::TestParams fetchModelParams()
 {
@@ -363,10 +369,11 @@ rc::detail::TestParams fetchModelParams()
 
 } // namespace
 
-// Notices of five files, transfers ending and their results arriving in any
-// order the file channel allows: one fetch at a time per file, one more
-// after it for the notices meanwhile, and the announcements window never
-// finds its file missing or empty.
+// Notices of five files (one of them under two codes), transfers ending and
+// their results arriving in any order the file channel allows, a new login:
+// one fetch at a time per file, one more after it for the notices
+// meanwhile, and the announcements window never finds its file missing or
+// empty.
 TEST(NoticeDownloadsModel, OneFetchAtATimeAndNoFileEverEmptied)
 {
     rc::detail::TestMetadata meta;
@@ -377,9 +384,9 @@ TEST(NoticeDownloadsModel, OneFetchAtATimeAndNoFileEverEmptied)
             FetchModel model;
             model.pending.assign(client.files.size(), false);
             model.fetchedOnce.assign(client.files.size(), false);
-            rc::state::check(
-                model, client,
-                rc::state::gen::execOneOfWithArgs<NoticeCmd, TransferCmd, ResultCmd>());
+            rc::state::check(model, client,
+                             rc::state::gen::execOneOfWithArgs<NoticeCmd, TransferCmd, ResultCmd,
+                                                               NewLoginCmd>());
         },
         meta, fetchModelParams());
     std::ostringstream why;
