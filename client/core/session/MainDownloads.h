@@ -27,7 +27,7 @@ class MainDownloads
     // nothing is under way.
     void Forget();
 
-    bool InFlight(const std::string &LocalPath) const { return files_.count(LocalPath) != 0; }
+    // Whether one more fetch of the file is folded after the one under way.
     bool Pending(const std::string &LocalPath) const;
 
   private:

@@ -7,14 +7,12 @@
 #include "ScriptedMessageBoxes.h"
 #include "core/login/LoginSetup.h"
 #include "core/main/RecordDispatcher.h"
-#include "core/session/FileTransferProtocol.h"
 #include "core/session/MainDownloads.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/WindowMessages.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
