@@ -123,3 +123,25 @@ TEST_F(NoticeBurstAtGateway, NoticedFilesAreFetchedOnceAtATimeAndNeverEmptied)
     EXPECT_FALSE(board->engine().rows().empty());
     EXPECT_TRUE(loggedIn()) << logText();
 }
+
+// A fetch under way when korzgw cuts the dealer off (another login of his)
+// ends with his file channel, and the notices folded behind it with it: the
+// next login fetches the announcements again.
+TEST_F(NoticeBurstAtGateway, AFetchCutByALogoutHoldsBackNoFetchOfTheNextLogin)
+{
+    korztest::GatewayProcess &control = gw().gw;
+    logIn("0002", "dealer2", "pass2222");
+    ASSERT_TRUE(waitFor([&] { return bulletinFetches() == 1; })) << logText();
+    ASSERT_EQ(control.command("hold 003"), "OK");
+    ASSERT_EQ(control.command("burst dealer2 3 0597000000000000"), "OK 3");
+    ASSERT_TRUE(waitFor([&] { return control.command("waiting") == "OK 1"; }));
+
+    ASSERT_EQ(control.command("notice 0204 0001 dealer2"), "OK 1");
+    ASSERT_TRUE(waitFor([&] { return main->LoginState == 0; })) << logText();
+    EXPECT_EQ(bulletinFetches(), 1u);
+    ASSERT_EQ(control.command("release 003").compare(0, 3, "OK "), 0);
+    log->lines.clear();
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0002", "dealer2", "pass2222");
+    ASSERT_TRUE(waitFor([&] { return bulletinFetches() == 1; })) << logText();
+}
