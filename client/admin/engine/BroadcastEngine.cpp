@@ -37,8 +37,8 @@ std::string BroadcastEngine::text() const
 void BroadcastEngine::btnQueryClick()
 {
     const std::string path = FilePath();
-    // The main window deletes the file before each download: the rows shown
-    // stay until the new one is there.
+    // A download replaces the file whole when it ends; a file that is not
+    // there (none fetched yet) keeps the rows shown.
     if (path.empty() || !fileExists(path)) {
         status_ = big5("公告檔不存在 !");
         changed();

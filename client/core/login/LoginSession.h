@@ -1,8 +1,8 @@
 #pragma once
 // The login's view of the main window's session: the main window through its
-// login port, the shared login state, the way out for records, and the login
-// set-up and login table, which reach each other through it. The main
-// window's session implements it.
+// login port, the shared login state, the way out for records, the main
+// window's downloads, and the login set-up and login table, which reach each
+// other through it. The main window's session implements it.
 #include "core/login/LoginPort.h"
 #include "core/login/MainLoginState.h"
 
@@ -11,6 +11,7 @@ namespace korz
 
 class HostLineOut;
 class LoginSetup;
+class MainDownloads;
 class LoginTable;
 
 class LoginSession
@@ -28,6 +29,8 @@ class LoginSession
     virtual const HostLineOut &LineOut() const = 0;
     virtual LoginSetup &Login() = 0;
     virtual LoginTable &Table() = 0;
+    // Every file the main window fetches is asked for here.
+    virtual MainDownloads &Downloads() = 0;
 };
 
 } // namespace korz

@@ -15,6 +15,7 @@
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/MainDownloads.h"
 #include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
@@ -32,7 +33,6 @@
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 
@@ -68,9 +68,10 @@ bool copyFile(const std::string &from, const std::string &to, bool overwrite)
     return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, to, bytes);
 }
 
+// Replaced whole, never truncated in place under a reader.
 bool writeEmptyFile(const std::string &path)
 {
-    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, "");
+    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
 }
 
 // The product's quote file (failed or not: a missing file changes nothing),
@@ -177,6 +178,7 @@ void LoginSetup::AfterLogin()
     s_.State.BaseDataPending = true;
     s_.State.HeldProfileStatus.reset();
     s_.State.ProfileNotRestored = false;
+    s_.State.BulletinFetched = false;
     if (plixAP)
         plixAP->SetUserDir();
     if (plixAP && ProfileRestore::TakeBackInterrupted(plixAP->UserDir))
@@ -335,10 +337,13 @@ void LoginSetup::ProcessBulletin(int Status)
 {
     const std::string path = sysDir() + "Bulletin.dat";
     if (Status > 0) {
-        if (!writeEmptyFile(path))
+        // A failed fetch leaves the announcements this login fetched whole;
+        // a copy from an earlier login is not today's.
+        if (s_.State.BulletinFetched || !writeEmptyFile(path))
             appLog(big5("主：無法下載公告檔 Bulletin.dat"), 0);
         return;
     }
+    s_.State.BulletinFetched = true;
     std::vector<std::string> lines;
     if (!fileExists(path) || !readTextLines(path, lines)) {
         writeEmptyFile(path);
@@ -419,7 +424,9 @@ void LoginSetup::ProcessUserProfile(int Status)
             s_.State.ProfileStatus = Status;
             return;
         }
-        copyFile(sys + "UserProfile.tar.gz", archive, true);
+        // The archive of an earlier login is no default profile.
+        if (!copyFile(sys + "UserProfile.tar.gz", archive, true))
+            removeFile(archive);
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, archive);
         appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
     } else {
@@ -553,29 +560,26 @@ void LoginSetup::RemoveOldLogsOnLogin()
                                 s_.Port.SessionFolder());
 }
 
+// The old copy stays until the new one takes its place whole: a reader
+// never finds the file emptied or gone, and a failed fetch leaves it.
 void LoginSetup::RequestUserProfile()
 {
-    const std::string path = downDir() + "UserProfile.tar.gz";
-    removeFile(path);
-    RequestDownload(HostRecord::MainWindowKey, FileCodes::UserProfile, path, " ");
+    s_.Downloads().Fetch(FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
 }
 
 void LoginSetup::RequestBulletin()
 {
-    const std::string path = sysDir() + "Bulletin.dat";
-    removeFile(path);
-    RequestDownload(HostRecord::MainWindowKey, FileCodes::Bulletin, path, " ");
+    s_.Downloads().Fetch(FileCodes::Bulletin, sysDir() + "Bulletin.dat");
 }
 
 void LoginSetup::RequestBaseData()
 {
-    RequestDownload(HostRecord::MainWindowKey, FileCodes::BaseData, downDir() + "gzipbasic", " ");
+    s_.Downloads().Fetch(FileCodes::BaseData, downDir() + "gzipbasic");
 }
 
 void LoginSetup::RequestKeepAliveFile()
 {
-    RequestDownload(HostRecord::MainWindowKey, FileCodes::KeepAlive,
-                    downDir() + FileCodes::KeepAlive + ".txt", " ");
+    s_.Downloads().Fetch(FileCodes::KeepAlive, downDir() + FileCodes::KeepAlive + ".txt");
 }
 
 void LoginSetup::RequestLoginTable()

@@ -31,6 +31,7 @@ struct MainLoginState {
     // it only when the user changed something meanwhile.
     bool ProfileNotRestored = false;
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
+    bool BulletinFetched = false;  // this login's Bulletin.dat came whole
     // From the login until its base data is handled. The default profile and
     // Group.ini come with the base data, so a profile download completed
     // meanwhile waits here (its status) and is restored after the unpacking.

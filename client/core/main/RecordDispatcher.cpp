@@ -12,6 +12,7 @@
 #include "core/products/TOpt.h"
 #include "core/session/FileRequests.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/MainDownloads.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
@@ -170,6 +171,14 @@ void RecordDispatcher::addProductRoutes(int p)
     };
 }
 
+std::vector<std::string> RecordDispatcher::OwnCodes() const
+{
+    std::vector<std::string> codes;
+    for (const auto &entry : table_)
+        codes.push_back(entry.first);
+    return codes;
+}
+
 void RecordDispatcher::DispatchHostRecord(const std::string &Rec)
 {
     const std::string errorCode = midText(Rec, 19, 4);
@@ -227,6 +236,7 @@ void RecordDispatcher::FileTransferAck(const std::string &FormID, const std::str
                0);
     const std::string text = FileDoneText::Make(Status, FileCode);
     if (midText(FormID, 5, 4) == HostRecord::MainWindowKey) {
+        s_.Downloads().Ended(FileCode);
         WMChildRequest(cmFileDone, text);
         return;
     }
@@ -378,8 +388,7 @@ bool RecordDispatcher::requestCode(const std::string &Rec, const std::string &Di
         appLog(big5("主：檔案代碼不正確，不予下載[") + code + "] " + GetFunCode(Rec), 1);
         return false;
     }
-    return RequestDownload(HostRecord::MainWindowKey, code, Dir + (Name.empty() ? code : Name),
-                           " ");
+    return s_.Downloads().Fetch(code, Dir + (Name.empty() ? code : Name));
 }
 
 void RecordDispatcher::DownloadNamedFile(const std::string &Rec)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korz
 {
@@ -33,6 +34,9 @@ class RecordDispatcher
     // A channel error: logged, then a forced logout.
     void FixReceiveError(const std::string &Description);
     void DispatchHostRecord(const std::string &Rec);
+    // The function codes the main window handles itself (its table), among
+    // them every notice that fetches a file.
+    std::vector<std::string> OwnCodes() const;
     void ForwardToForm(const std::string &Rec);
     void DispToChild(int Tag, int Command, const std::string &Text);
     void FileTransferAck(const std::string &FormID, const std::string &FileCode,

@@ -5,6 +5,7 @@
 #include "core/main/MainWindowPort.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/MainDownloads.h"
 
 namespace korz
 {
@@ -29,6 +30,7 @@ TMainSession::TMainSession(MainWindowPort &port, MainLoginState &state,
     : LoginSession(port, state), ownState_(std::move(ownState)),
       lineOut_(std::make_unique<HostLineOut>(
           [&port](const std::string &line) { port.QueueHostLine(line); })),
+      downloads_(std::make_unique<MainDownloads>()),
       dispatcher_(std::make_unique<RecordDispatcher>(*this, port)),
       login_(std::make_unique<LoginSetup>(*this)), table_(std::make_unique<LoginTable>(*this))
 {

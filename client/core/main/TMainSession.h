@@ -25,6 +25,7 @@ class TMainSession : public LoginSession
     RecordDispatcher &Dispatcher() { return *dispatcher_; }
     LoginSetup &Login() override { return *login_; }
     LoginTable &Table() override { return *table_; }
+    MainDownloads &Downloads() override { return *downloads_; }
 
   private:
     TMainSession(MainWindowPort &port, std::unique_ptr<MainLoginState> &&ownState);
@@ -33,6 +34,7 @@ class TMainSession : public LoginSession
 
     std::unique_ptr<MainLoginState> ownState_;
     std::unique_ptr<HostLineOut> lineOut_;
+    std::unique_ptr<MainDownloads> downloads_;
     std::unique_ptr<RecordDispatcher> dispatcher_;
     std::unique_ptr<LoginSetup> login_;
     std::unique_ptr<LoginTable> table_;

@@ -26,6 +26,7 @@
 #include "core/session/FileRequests.h"
 #include "core/session/FixChannels.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/MainDownloads.h"
 #include "core/session/ProfileMark.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
@@ -756,6 +757,8 @@ void TfrmMain::ChannelsConnected()
                                         const std::string &status, const std::string &text) {
         FileTransferAck(form, code, status, text);
     };
+    // A new file channel serves none of the requests the last one dropped.
+    session_->Downloads().Forget();
     SetMenuEnabled("mnuFIX", false);
 }
 

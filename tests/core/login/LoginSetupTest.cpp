@@ -243,7 +243,12 @@ TEST_F(Login, AnnouncementsOnlyTheNewLinesCount)
     ASSERT_EQ(board.got.size(), 1u);
     EXPECT_EQ(board.got[0].command, cmAnnouncement);
 
-    // A failed download leaves an empty file.
+    // A failed download leaves the announcements this login fetched; those
+    // of an earlier login give way to an empty file.
+    const std::string fetched = readFileBytes(path);
+    session.Login().ProcessBulletin(5);
+    EXPECT_EQ(readFileBytes(path), fetched);
+    session.State.BulletinFetched = false; // a new login
     session.Login().ProcessBulletin(5);
     EXPECT_EQ(readFileBytes(path), "");
 }

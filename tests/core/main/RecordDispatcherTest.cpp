@@ -214,9 +214,11 @@ TEST_F(Dispatch, MainWindowFileNoticesStartDownloads)
         {rec("0532", "0000", "0000", "F12"), ""},
         {rec("0572", "0000", "0000", "B85"), ""},
         {rec("0584", "0000", "0000", "P45"), ""},
-        // The same notice naming its file again, and a file offered by its code.
-        {rec("0512", "0000", "0000", "F12"), "down 00000000 F12 " + down + "F12"},
-        {rec("0599", "0000", "0000", "F12"), "down 00000000 F12 " + down + "F12"},
+        // The same notice naming its file again, and a file offered by the
+        // code of one under way: one more fetch after it, asked for when it
+        // ends.
+        {rec("0512", "0000", "0000", "F12"), ""},
+        {rec("0599", "0000", "0000", "F12"), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.record);
@@ -234,13 +236,18 @@ TEST_F(Dispatch, MainWindowFileNoticesStartDownloads)
     EXPECT_EQ(session.State.ForQuoteCode, "");
     EXPECT_EQ(session.State.OptQuoteCode, "");
 
-    // 0597: the announcements again, the old file gone first.
+    files.requests.clear();
+    session.Dispatcher().FileTransferAck("00000000", "F12", "0000", "Successful");
+    EXPECT_EQ(files.requests, std::vector<std::string>{"down 00000000 F12 " + down + "F12"});
+
+    // 0597: the announcements again; the old file stays until the new one
+    // takes its place whole.
     writeFileBytes(sys + "Bulletin.dat", "old");
     files.requests.clear();
     session.Dispatcher().DispatchHostRecord(rec("0597"));
     EXPECT_EQ(files.requests,
               std::vector<std::string>{"down 00000000 003 " + sys + "Bulletin.dat"});
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(sys + "Bulletin.dat")));
+    EXPECT_EQ(readFileBytes(sys + "Bulletin.dat"), "old");
 }
 
 TEST_F(Dispatch, InquiriesOpenTheAnswerWindowOrReachIt)
