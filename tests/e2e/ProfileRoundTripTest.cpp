@@ -11,7 +11,7 @@
 #include "core/main/ChildFormRoles.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainWindowLogoutHost.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 
 #include <archive.h>
@@ -269,7 +269,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base"},
          {},
          {"Base"},
-         "User profile kept: the host holds none",
+         big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔"),
          ""},
         {"the stored archive's third member fails",
          [&] {
@@ -318,7 +318,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Mine_garbage"},
          {"Base"},
          {"Mine_garbage"},
-         "dealer1.synced: it holds no record of the folder's content",
+         "dealer1.synced" + big5("：沒有使用者目錄內容的紀錄"),
          ""},
         {"the dealer's folder for files cannot take the host's copy",
          [&] {
@@ -357,7 +357,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Mine_halfway"},
          {},
          {"Mine_halfway"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"korzgw's copy restored with a log file, then a change not uploaded",
          [&] {
@@ -370,7 +370,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Host_Log", "Mine_afterLog"},
          {},
          {"Mine_afterLog"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
          [&] {
@@ -384,7 +384,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Host_Lacks", "Own_File", "Mine_afterOwn"},
          {},
          {"Own_File", "Mine_afterOwn"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },
@@ -418,7 +418,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Fav_CP90_10"},
          {},
          {"Fav_CP90_10"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"two folders of one dealer, each with a change",
          [&] {
