@@ -254,7 +254,7 @@ std::string ProfileRestore::SetStagedAside(const std::string &Where)
         staged_.clear();
         return aside + "/";
     }
-    error_ = big5("無法另存於 ") + Where + big5("：") + std::strerror(errno);
+    error_ = big5("無法將設定檔另存至 ") + Where + big5("：") + std::strerror(errno);
     // Where the dealer's folder for files cannot take it, it stays beside
     // the user folder, under a name the next restore does not take for its
     // own leftover; it is not removed.
