@@ -471,6 +471,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         const std::string storedBefore = readFileBytes(stored());
         if (there)
             ::chmod(stored().c_str(), real.st_mode & 07777);
+        boxes.clear();
         {
             Watchdog watchdog(row.name, 120);
             logInDealer();
@@ -484,6 +485,13 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         for (const std::string &s : row.setAside)
             EXPECT_TRUE(!aside.empty() && holds(aside[0], s)) << s << "\n" << logText();
         EXPECT_TRUE(log->contains(row.logged)) << logText();
+        // What was set aside the dealer was told of in a box, with its path.
+        for (const std::string &f : asideAt) {
+            bool told = false;
+            for (const auto &b : boxes.shown())
+                told = told || b.request.text.contains(QString::fromStdString(f));
+            EXPECT_TRUE(told) << f;
+        }
         if (*row.korzgwSays)
             EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
                           .substr(korzgwSaid)
@@ -521,4 +529,33 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         logInDealer();
         EXPECT_EQ(folderFiles(asideAt[0]), aside[0]) << asideAt[0] << "\n" << logText();
     }
+}
+
+// A new dealer whose first download failed (korzgw would not send what
+// stands under his name) gets the default profile at the next login for
+// which korzgw holds none, whatever the failed one left in his folder; and
+// it goes up at the logout.
+TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
+{
+    restartOn(program);
+    std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
+                 marks(program) + ".synced' '" + stored() + "'*")
+                    .c_str());
+    QDir().mkpath(QFileInfo(QString::fromStdString(stored())).path());
+    ASSERT_EQ(::symlink("/nonexistent", stored().c_str()), 0);
+    logInDealer();
+    EXPECT_TRUE(log->contains(big5("無法下載使用者設定檔[125]"))) << logText();
+    EXPECT_TRUE(folderFiles(users(program)).count("Group.ini"));
+    EXPECT_FALSE(folderFiles(users(program)).count("VQRSETUP.ini"));
+    logOut();
+
+    ::unlink(stored().c_str());
+    logInDealer();
+    const Files defaults = folderFiles(users(program));
+    for (const QString &name : QDir(QString::fromStdString(KORZ_SOURCE_DIR "/data/gateway/profile"))
+                                   .entryList(QDir::Files))
+        EXPECT_TRUE(defaults.count(name.toStdString())) << name.toStdString() << "\n" << logText();
+    EXPECT_TRUE(log->contains(big5("新使用者 由預設檔案更新使用者設定檔"))) << logText();
+    logOut();
+    EXPECT_EQ(archiveFiles(stored()), folderFiles(users(program)));
 }

@@ -111,7 +111,11 @@ bool ProfileRestore::Stage(const std::string &Archive)
     // copy, or the folder it replaced.
     const size_t slash = folder_.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
+    // An ".old-" copy with no folder is the folder itself: it never goes.
+    const bool folderThere = FolderCleanup::IsRealFolder(folder_);
     for (const char *ending : {".restore-", ".old-"}) {
+        if (!folderThere && std::string(ending) == ".old-")
+            continue;
         const std::string left = folder_.substr(slash + 1) + ending;
         for (const std::string &name : FolderCleanup::Entries(parent))
             if (name.compare(0, left.size(), left) == 0)
@@ -199,6 +203,22 @@ bool ProfileRestore::SwapIn()
     }
     staged_ = old;
     return true;
+}
+
+std::string ProfileRestore::LeftBeside(const std::string &Folder)
+{
+    const std::string folder = FolderCleanup::WithoutSlash(Folder);
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) == 0 || errno != ENOENT)
+        return {};
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+    const std::string left = folder.substr(slash + 1) + ".old-";
+    for (const std::string &name : FolderCleanup::Entries(parent))
+        if (name.compare(0, left.size(), left) == 0 &&
+            FolderCleanup::IsRealFolder(parent + "/" + name))
+            return parent + "/" + name + "/";
+    return {};
 }
 
 bool ProfileRestore::TakeBackInterrupted(const std::string &Folder)

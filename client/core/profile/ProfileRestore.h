@@ -55,6 +55,9 @@ class ProfileRestore
     // folder only as its old copy beside it: that copy goes back in place
     // (before the folder is judged or made). True when it did.
     static bool TakeBackInterrupted(const std::string &Folder);
+    // That old copy when it is still beside a folder that is gone (it could
+    // not be put back); empty when there is none.
+    static std::string LeftBeside(const std::string &Folder);
 
     // Every rename of a restore goes through this call (from, to, renameat2's
     // flags) when one is set: a test fails one, or ends the program between

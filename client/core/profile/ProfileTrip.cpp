@@ -47,8 +47,16 @@ void ProfileTrip::LoggingIn(const ProfilePlaces &Places)
     keep_ = false;
     notRestored_ = false;
     const std::string &user = places_.Folder;
-    if (ProfileRestore::TakeBackInterrupted(user))
+    stranded_.clear();
+    if (ProfileRestore::TakeBackInterrupted(user)) {
         appLog(big5("使用者設定檔已放回 ") + user + big5("：中斷的還原將它留在旁邊"), 1);
+    } else if (!(stranded_ = ProfileRestore::LeftBeside(user)).empty()) {
+        // Neither restored over nor sent: the folder is only that copy.
+        notRestored_ = true;
+        Tell(big5("使用者設定檔留在 ") + stranded_ + big5("，無法放回 ") + user +
+             big5("：本次登入不還原也不上傳使用者設定檔"));
+        return;
+    }
     keep_ = !user.empty() && ProfileMark::TakeAtLogin(user, &at_);
     if (user.empty() || !FolderCleanup::MakeFolder(user))
         appLog(big5("無法建立 Users 目錄"), 1);
@@ -63,6 +71,8 @@ bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
 {
     places_ = Places;
     const std::string &user = places_.Folder;
+    if (!stranded_.empty())
+        return false;
     if (user.empty()) {
         // No folder could be derived safely from the user ID: touch nothing.
         appLog(big5("無法建立 Users 目錄"), 1);

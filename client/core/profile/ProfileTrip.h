@@ -75,6 +75,9 @@ class ProfileTrip
 
     ProfilePlaces places_;
     ProfileMark::AtLogin at_;
+    // The folder's old copy a restore cut short left beside it, when it could
+    // not be put back: this login touches nothing of the profile.
+    std::string stranded_;
     bool keep_ = false;
     bool notRestored_ = false;
 };

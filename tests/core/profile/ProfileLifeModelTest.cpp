@@ -242,9 +242,11 @@ struct Life {
     void write()
     {
         const int n = next++;
-        IniFile(folder(running) + "VQRSETUP.ini")
-            .writeString("Model", "S" + std::to_string(n), "1");
-        made[n] = running;
+        // A write that did not reach the file set nothing (a folder a restore
+        // cut short left only beside it is not made again).
+        if (IniFile(folder(running) + "VQRSETUP.ini")
+                .writeString("Model", "S" + std::to_string(n), "1"))
+            made[n] = running;
     }
 
     // What korzgw sends for the download: the status, its bytes at Archive.
