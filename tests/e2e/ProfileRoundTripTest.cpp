@@ -559,3 +559,38 @@ TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile
     logOut();
     EXPECT_EQ(archiveFiles(stored()), folderFiles(users(program)));
 }
+
+// Window groups have no bound, so a dealer can make a profile past the
+// 1 MB korzgw stores (about a thousand groups): korzgw refuses its upload,
+// the dealer is told in a box with his folder, and the folder stays marked,
+// kept over korzgw's older copy at the next login.
+TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
+{
+    restartOn(program);
+    std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
+                 marks(program) + ".synced' '" + stored() + "'*")
+                    .c_str());
+    logInDealer();
+    setGroup("Base");
+    logOut();
+    const std::string before = readFileBytes(stored());
+    logInDealer();
+    // A thousand and more window groups of a few windows each.
+    for (int g = 0; g < 1100; ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08d.ini", 100 + g);
+        writeFileBytes(users(program) + "/" + name, std::string(600, 'w'));
+    }
+    setGroup("Many");
+    boxes.clear();
+    logOut();
+    EXPECT_EQ(readFileBytes(stored()), before) << "korzgw keeps its copy";
+    bool told = false;
+    for (const auto &b : boxes.shown())
+        told = told || b.request.text.contains(QString::fromStdString(users(program)));
+    EXPECT_TRUE(told) << logText();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks(program) + ".changed")));
+    logInDealer();
+    EXPECT_TRUE(holds(folderFiles(users(program)), "Many")) << logText();
+    EXPECT_TRUE(log->contains(big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"))) << logText();
+}
