@@ -6,7 +6,7 @@
 #include "FileChannelProxy.h"
 #include "MainWindowLogin.h"
 #include "core/main/TfrmMain.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "platform/IniFile.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
 #include "core/products/TRateIndexList.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/session/TFIXFILE.h"
 #include "core/windows/TSystemLog.h"
 #include "core/windows/TVQRDiaBox.h"
@@ -449,7 +449,7 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
             logInAgain();
             EXPECT_TRUE(groupKept(c.group));
             EXPECT_FALSE(log->contains(big5("還原使用者設定檔"))) << logText();
-            EXPECT_TRUE(log->contains("User profile kept")) << logText();
+            EXPECT_TRUE(log->contains(big5("保留本機的使用者設定檔"))) << logText();
             EXPECT_TRUE(ProfileChanged);
         }
         boxes.answer(mrYes);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -34,15 +35,20 @@ inline korz::TfrmLogin *loginWindow()
     return nullptr;
 }
 
-// Processes events until done() holds; false after ms milliseconds. The bound
-// is generous: a loaded machine (CI's two cores running the other tests) can
-// take seconds for a login, and a condition that holds returns at once.
+// Processes events as they come, asleep between them, until done() holds;
+// false after ms milliseconds. What changes without an event of this thread
+// (korzgw's files, its control's answers) is looked at on a tick of 20 ms.
+// The bound is generous: a loaded machine (CI's two cores running the other
+// tests) can take seconds for a login, and a condition that holds returns at
+// once.
 inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
 {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(20);
     while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -36,13 +36,11 @@
 namespace korztest
 {
 
-// Lets late records and files arrive (bounded, milliseconds).
+// Lets late records and files arrive for 300 ms, handling each as it comes
+// and asleep between them.
 inline void settle()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitFor([] { return false; }, 300);
 }
 
 // The files of a tar archive, by name; empty when it cannot be read.

@@ -11,7 +11,7 @@
 #include "core/main/ChildFormRoles.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainWindowLogoutHost.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 
 #include <archive.h>
@@ -269,7 +269,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base"},
          {},
          {"Base"},
-         "User profile kept: the host holds none",
+         big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔"),
          ""},
         {"the stored archive's third member fails",
          [&] {
@@ -318,7 +318,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Mine_garbage"},
          {"Base"},
          {"Mine_garbage"},
-         "dealer1.synced: it holds no record of the folder's content",
+         "dealer1.synced" + big5("：沒有使用者目錄內容的紀錄"),
          ""},
         {"the dealer's folder for files cannot take the host's copy",
          [&] {
@@ -357,7 +357,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Mine_halfway"},
          {},
          {"Mine_halfway"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"korzgw's copy restored with a log file, then a change not uploaded",
          [&] {
@@ -370,7 +370,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Host_Log", "Mine_afterLog"},
          {},
          {"Mine_afterLog"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
          [&] {
@@ -384,7 +384,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Host_Lacks", "Own_File", "Mine_afterOwn"},
          {},
          {"Own_File", "Mine_afterOwn"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },
@@ -418,7 +418,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Fav_CP90_10"},
          {},
          {"Fav_CP90_10"},
-         "User profile kept: changes of this folder have not reached the host yet",
+         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
         {"two folders of one dealer, each with a change",
          [&] {
@@ -471,6 +471,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         const std::string storedBefore = readFileBytes(stored());
         if (there)
             ::chmod(stored().c_str(), real.st_mode & 07777);
+        boxes.clear();
         {
             Watchdog watchdog(row.name, 120);
             logInDealer();
@@ -484,6 +485,13 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         for (const std::string &s : row.setAside)
             EXPECT_TRUE(!aside.empty() && holds(aside[0], s)) << s << "\n" << logText();
         EXPECT_TRUE(log->contains(row.logged)) << logText();
+        // What was set aside the dealer was told of in a box, with its path.
+        for (const std::string &f : asideAt) {
+            bool told = false;
+            for (const auto &b : boxes.shown())
+                told = told || b.request.text.contains(QString::fromStdString(f));
+            EXPECT_TRUE(told) << f;
+        }
         if (*row.korzgwSays)
             EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
                           .substr(korzgwSaid)
@@ -521,4 +529,68 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         logInDealer();
         EXPECT_EQ(folderFiles(asideAt[0]), aside[0]) << asideAt[0] << "\n" << logText();
     }
+}
+
+// A new dealer whose first download failed (korzgw would not send what
+// stands under his name) gets the default profile at the next login for
+// which korzgw holds none, whatever the failed one left in his folder; and
+// it goes up at the logout.
+TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
+{
+    restartOn(program);
+    std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
+                 marks(program) + ".synced' '" + stored() + "'*")
+                    .c_str());
+    QDir().mkpath(QFileInfo(QString::fromStdString(stored())).path());
+    ASSERT_EQ(::symlink("/nonexistent", stored().c_str()), 0);
+    logInDealer();
+    EXPECT_TRUE(log->contains(big5("無法下載使用者設定檔[125]"))) << logText();
+    EXPECT_TRUE(folderFiles(users(program)).count("Group.ini"));
+    EXPECT_FALSE(folderFiles(users(program)).count("VQRSETUP.ini"));
+    logOut();
+
+    ::unlink(stored().c_str());
+    logInDealer();
+    const Files defaults = folderFiles(users(program));
+    for (const QString &name : QDir(QString::fromStdString(KORZ_SOURCE_DIR "/data/gateway/profile"))
+                                   .entryList(QDir::Files))
+        EXPECT_TRUE(defaults.count(name.toStdString())) << name.toStdString() << "\n" << logText();
+    EXPECT_TRUE(log->contains(big5("新使用者 由預設檔案更新使用者設定檔"))) << logText();
+    logOut();
+    EXPECT_EQ(archiveFiles(stored()), folderFiles(users(program)));
+}
+
+// Window groups have no bound, so a dealer can make a profile past the
+// 1 MB korzgw stores (about a thousand groups): korzgw refuses its upload,
+// the dealer is told in a box with his folder, and the folder stays marked,
+// kept over korzgw's older copy at the next login.
+TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
+{
+    restartOn(program);
+    std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
+                 marks(program) + ".synced' '" + stored() + "'*")
+                    .c_str());
+    logInDealer();
+    setGroup("Base");
+    logOut();
+    const std::string before = readFileBytes(stored());
+    logInDealer();
+    // A thousand and more window groups of a few windows each.
+    for (int g = 0; g < 1100; ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08d.ini", 100 + g);
+        writeFileBytes(users(program) + "/" + name, std::string(600, 'w'));
+    }
+    setGroup("Many");
+    boxes.clear();
+    logOut();
+    EXPECT_EQ(readFileBytes(stored()), before) << "korzgw keeps its copy";
+    bool told = false;
+    for (const auto &b : boxes.shown())
+        told = told || b.request.text.contains(QString::fromStdString(users(program)));
+    EXPECT_TRUE(told) << logText();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks(program) + ".changed")));
+    logInDealer();
+    EXPECT_TRUE(holds(folderFiles(users(program)), "Many")) << logText();
+    EXPECT_TRUE(log->contains(big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"))) << logText();
 }

@@ -5,7 +5,7 @@
 #include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
 #include "core/main/ChildWindowTable.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 
 namespace korztest
 {

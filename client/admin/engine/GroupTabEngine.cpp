@@ -1,7 +1,7 @@
 #include "admin/engine/GroupTabEngine.h"
 
 #include "core/products/TTradeObj.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/engine/RecordKit.h"

@@ -1,10 +1,8 @@
 #include "core/login/LoginSetup.h"
 
-#include "core/login/FolderCleanup.h"
 #include "core/login/LoginPort.h"
 #include "core/login/LoginSession.h"
 #include "core/login/LoginTable.h"
-#include "core/login/ProfileRestore.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TUserData.h"
 #include "core/objects/TUserQuota.h"
@@ -13,10 +11,10 @@
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
+#include "core/profile/FolderCleanup.h"
 #include "core/session/FileRequests.h"
 #include "core/session/HostLineOut.h"
 #include "core/session/MainDownloads.h"
-#include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/CoreText.h"
@@ -33,7 +31,6 @@
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
-#include <fstream>
 #include <unistd.h>
 
 namespace korz
@@ -52,23 +49,19 @@ std::string downDir()
     return plixAP ? plixAP->GetDownLoadDir() : std::string();
 }
 
+ProfilePlaces profilePlaces()
+{
+    if (!plixAP)
+        return {};
+    return {plixAP->UserDir, downDir() + "UserProfile.tar.gz", sysDir(), plixAP->GetExportsDir()};
+}
+
 // Paths are byte strings, so the files are handled by POSIX calls.
 bool removeFile(const std::string &path)
 {
     return ::unlink(path.c_str()) == 0;
 }
 
-// Copies From to To; an existing To is kept unless Overwrite.
-bool copyFile(const std::string &from, const std::string &to, bool overwrite)
-{
-    std::string bytes;
-    if ((!overwrite && fileExists(to)) ||
-        ClientFiles::readFile(from, bytes) != ClientFiles::Read::Ok)
-        return false;
-    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, to, bytes);
-}
-
-// Replaced whole, never truncated in place under a reader.
 bool writeEmptyFile(const std::string &path)
 {
     return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
@@ -177,19 +170,10 @@ void LoginSetup::AfterLogin()
     s_.State.LoggedIn = true;
     s_.State.BaseDataPending = true;
     s_.State.HeldProfileStatus.reset();
-    s_.State.ProfileNotRestored = false;
     s_.State.BulletinFetched = false;
     if (plixAP)
         plixAP->SetUserDir();
-    if (plixAP && ProfileRestore::TakeBackInterrupted(plixAP->UserDir))
-        appLog("User profile put back in " + plixAP->UserDir +
-                   ": a restore that ended half-way had left it beside",
-               1);
-    s_.State.ProfileAtLogin = ProfileMark::AtLogin();
-    s_.State.KeepLocalProfile =
-        plixAP && ProfileMark::TakeAtLogin(plixAP->UserDir, &s_.State.ProfileAtLogin);
-    if (!plixAP || !FolderCleanup::MakeFolder(plixAP->UserDir))
-        appLog(big5("無法建立 Users 目錄"), 1);
+    s_.State.Profile.LoggingIn(profilePlaces());
     RequestUserProfile();
     appLog(big5("要求使用者設定檔"), 0);
     RequestBulletin();
@@ -392,139 +376,9 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.HeldProfileStatus = Status;
         return;
     }
-    const std::string user = plixAP ? plixAP->UserDir : std::string();
-    if (user.empty()) {
-        // No folder could be derived safely from the user ID: touch nothing.
-        appLog(big5("無法建立 Users 目錄"), 1);
-        s_.State.ProfileStatus = Status;
-        return;
-    }
-    const std::string sys = sysDir();
-    if (!fileExists(user + "Group.ini")) {
-        FolderCleanup::MakeFolder(user);
-        copyFile(sys + "Group.ini", user + "Group.ini", false);
-    }
-    const std::string archive = downDir() + "UserProfile.tar.gz";
-    if (s_.State.KeepLocalProfile) {
-        ReconcileKeptProfile(Status, user, archive);
-        s_.State.ProfileStatus = Status;
-        return;
-    }
-    if (Status <= 0) {
-        appLog("UserProfilePath=" + user, 0);
-        FolderCleanup::MakeFolder(user);
-    } else if (Status == NoProfileStatus) {
-        if (s_.State.ProfileAtLogin.holdsFiles) {
-            // The host lost what this folder holds: it goes up as his
-            // profile at the logout, never replaced by the default one.
-            appLog("User profile kept: the host holds none for this user; this folder goes up "
-                   "at the logout",
-                   0);
-            MarkProfileChanged();
-            s_.State.ProfileStatus = Status;
-            return;
-        }
-        // The archive of an earlier login is no default profile.
-        if (!copyFile(sys + "UserProfile.tar.gz", archive, true))
-            removeFile(archive);
-        RequestUpload(DefaultProfileKey, FileCodes::UserProfile, archive);
-        appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
-    } else {
-        // A failed transfer says nothing of the host's copy: neither the
-        // default profile nor an upload may go over the user's settings.
-        appLog(big5("無法下載使用者設定檔[") + std::to_string(Status) +
-                   big5("]，保留本機設定檔，不上傳"),
-               1);
-        s_.State.ProfileNotRestored = true;
-        s_.State.ProfileStatus = Status;
-        return;
-    }
-    if (RestoreUserProfile(user, archive))
-        appLog(big5("還原使用者設定檔"), 0);
-    else
-        appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
+    if (s_.State.Profile.Downloaded(profilePlaces(), Status))
+        RequestUpload(DefaultProfileKey, FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
     s_.State.ProfileStatus = Status;
-}
-
-void LoginSetup::ReconcileKeptProfile(int Status, const std::string &Folder,
-                                      const std::string &Archive)
-{
-    const char *const kept =
-        "User profile kept: changes of this folder have not reached the host yet";
-    if (Status > 0) {
-        // The next upload sends them; neither the default profile nor a copy
-        // the host could not send goes over them.
-        appLog(kept, 0);
-        return;
-    }
-    const ProfileMark::AtLogin &at = s_.State.ProfileAtLogin;
-    ProfileRestore host(Folder);
-    if (!host.Stage(Archive)) {
-        appLog(host.error(), 0);
-        appLog(kept, 0);
-        return;
-    }
-    if (host.HostContent() == ProfileMark::Content(Folder)) {
-        // The host took the folder's last upload after all.
-        ProfileMark::Restored(Folder, host.HostContent());
-        appLog("User profile kept: the host's copy holds the same", 0);
-        return;
-    }
-    // Whether the host's copy changed since the folder last agreed with it
-    // is not known when their agreement cannot be read or was never kept.
-    const bool unknown = at.damaged || at.hostSynced.empty();
-    if (!unknown && host.HostContent() == at.hostSynced) {
-        // The host's copy is the one the folder last agreed with: the
-        // folder's changes are newer.
-        appLog(kept, 0);
-        return;
-    }
-    // Both changed since they last agreed: neither goes over the other
-    // unseen. The host's copy, which the dealer confirmed at a logout
-    // elsewhere and his other folders restore, becomes the folder's; this
-    // folder's own changes are set aside whole, on the machine they were
-    // made on.
-    const std::string where = plixAP ? plixAP->GetExportsDir() : std::string();
-    if (!unknown) {
-        const std::string aside = host.SetFolderAside(where);
-        if (!aside.empty() && host.SwapIn()) {
-            ProfileMark::Restored(Folder, host.HostContent());
-            appLog(big5("還原使用者設定檔"), 0);
-            appLog(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
-                       aside,
-                   1);
-            return;
-        }
-        appLog(host.error(), 0);
-    }
-    // A folder whose agreement with the host is not known is kept (its marks
-    // say it holds changes of its own): then the host's copy is what is set
-    // aside, before the logout sends the folder over it.
-    const std::string aside = host.SetStagedAside(where);
-    if (!host.error().empty())
-        appLog(host.error(), 0);
-    appLog(big5("保留本機的使用者設定檔，主機的設定檔另存於 ") + aside, 1);
-}
-
-bool LoginSetup::RestoreUserProfile(const std::string &Folder, const std::string &ArchivePath)
-{
-    if (!fileExists(ArchivePath)) {
-        MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
-        return false;
-    }
-    appLog(big5("開始解壓縮檔案 ->") + ArchivePath, 0);
-    ProfileRestore restore(Folder);
-    if (!restore.Stage(ArchivePath)) {
-        appLog(restore.error(), 0);
-        return false;
-    }
-    appLog(big5("解壓縮完成 ") + std::to_string(restore.Files()), 0);
-    if (!restore.SwapIn()) {
-        appLog(restore.error(), 0);
-        return false;
-    }
-    ProfileMark::Restored(Folder, restore.HostContent());
-    return true;
 }
 
 void LoginSetup::ProcessHeldProfile()
@@ -539,19 +393,7 @@ void LoginSetup::ProcessHeldProfile()
 
 bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)
 {
-    // No archive at all rather than an old one or a truncated one.
-    removeFile(ArchivePath);
-    const std::string user = plixAP ? plixAP->UserDir : std::string();
-    std::string error;
-    const int files = user.empty() ? -1 : ArchiveFiles::CreateTar(ArchivePath, user, &error);
-    if (files < 0) {
-        appLog("MakeUserProfile Error", 1);
-        if (!error.empty())
-            appLog(error, 0);
-        return false;
-    }
-    appLog("MakeUserProfile=" + std::to_string(files), 0);
-    return true;
+    return ProfileTrip::Pack(plixAP ? plixAP->UserDir : std::string(), ArchivePath);
 }
 
 void LoginSetup::RemoveOldLogsOnLogin()

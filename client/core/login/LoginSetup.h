@@ -4,6 +4,8 @@
 // the base data come down the file channel, the base data unpacked and loaded,
 // the held records released; the main window's own file completions, the
 // announcement file and the user's profile archive.
+#include "core/profile/ProfileTrip.h"
+
 #include <string>
 
 namespace korz
@@ -20,7 +22,7 @@ class LoginSetup
     static constexpr const char *DefaultProfileKey = "UPLD";
     // The profile download's status when the file server holds no profile for
     // the user (its F12 answer "0002"): the one failure that means a new user.
-    static constexpr int NoProfileStatus = 122;
+    static constexpr int NoProfileStatus = ProfileTrip::NoProfileStatus;
 
     explicit LoginSetup(LoginSession &session);
 
@@ -39,9 +41,6 @@ class LoginSetup
     // False (and no archive at ArchivePath) when the folder could not be
     // packed whole.
     bool MakeUserProfile(const std::string &ArchivePath);
-    // The archive restored into the user folder all or nothing; the two then
-    // agree. False with the folder as it was.
-    bool RestoreUserProfile(const std::string &Folder, const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 
     void RequestUserProfile();
@@ -57,9 +56,6 @@ class LoginSetup
     void tmrDailyTradeTimer();
 
   private:
-    // The login of a folder with changes the host has not confirmed: kept
-    // over the host's copy unless that changed too since they last agreed.
-    void ReconcileKeptProfile(int Status, const std::string &Folder, const std::string &Archive);
     // Restores a profile download that waited for the base data; from now
     // on profile completions are handled as they come.
     void ProcessHeldProfile();

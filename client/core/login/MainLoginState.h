@@ -1,7 +1,7 @@
 #pragma once
 // The main window's login state that the login set-up, the login table and
 // the record dispatcher share.
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileTrip.h"
 
 #include <array>
 #include <map>
@@ -20,16 +20,10 @@ struct MainLoginState {
     bool ForcedLogout = false;
     bool ProfileUploading = false; // a U01 completion is an upload's
     int ProfileStatus = 0;         // last U01 status; -1 while an upload waits
-    // This login's user folder holds changes the host has not confirmed (no
-    // upload since, or none that ended well): they are newer than the host's
-    // copy, so the login does not restore over it.
-    bool KeepLocalProfile = false;
-    // What the login found of the user folder before it put anything there.
-    ProfileMark::AtLogin ProfileAtLogin;
-    // This login's profile download failed for another reason than the host
-    // holding none: the user folder is not the host's copy, so a logout sends
-    // it only when the user changed something meanwhile.
-    bool ProfileNotRestored = false;
+    // This login's round trip of the user's profile: what it found of his
+    // folder, and whether the folder is the host's copy (NotRestored: a
+    // logout sends it only when the user changed something meanwhile).
+    ProfileTrip Profile;
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
     bool BulletinFetched = false;  // this login's Bulletin.dat came whole
     // From the login until its base data is handled. The default profile and

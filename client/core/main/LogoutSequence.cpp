@@ -7,7 +7,7 @@
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileTrip.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
@@ -92,15 +92,7 @@ bool LogoutSequence::UploadProfileAndWait()
     // the upload and is never taken for a profile to restore.
     if (!timedOut)
         UploadMarker = false;
-    if (archive.empty() || timedOut || ProfileStatus > 0) {
-        log("無法更新使用者設定檔 UserProfile.tar.gz ", 1);
-        // What the windows stored at closing is a change too: the next close
-        // tries again.
-        MarkProfileChanged();
-    } else {
-        ProfileMark::UploadConfirmed(packed);
-        log("完成更新使用者設定檔 UserProfile.tar.gz ");
-    }
+    ProfileTrip::UploadEnded(packed, !archive.empty() && !timedOut, ProfileStatus);
     return true;
 }
 
@@ -130,12 +122,7 @@ void LogoutSequence::Logout()
     ++logouts_;
     const unsigned mine = logouts_;
     if (!forced && host_.MessageChannelConnected()) {
-        // A folder the login could not fill from the host's copy goes up
-        // only with the user's own changes: unchanged, it would replace it.
-        if (host_.ProfileNotRestored() && !ProfileChanged) {
-            log("User profile not uploaded: the login could not download it and it is "
-                "unchanged");
-        } else {
+        if (ProfileTrip::UploadAtLogout(host_.UserFolder(), host_.ProfileNotRestored())) {
             // The windows close after the profile left: what they store at
             // closing goes with it.
             host_.StoreWindowSettings();
@@ -225,7 +212,8 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
         // marked and sends it only with the dealer's own changes before.
         const bool marked = ProfileChanged;
         const bool stored = host_.StoreWindowSettings();
-        upload = marked || (stored && !host_.ProfileNotRestored());
+        upload = ProfileTrip::UploadAtClose(host_.UserFolder(), marked, stored,
+                                            host_.ProfileNotRestored());
     }
     if (upload) {
         if (!UploadProfileAndWait()) {

@@ -47,7 +47,7 @@ bool MainWindowLogoutHost::MessageChannelConnected()
 
 bool MainWindowLogoutHost::ProfileNotRestored()
 {
-    return main_.State.ProfileNotRestored;
+    return main_.State.Profile.NotRestored();
 }
 
 bool MainWindowLogoutHost::StoreWindowSettings()

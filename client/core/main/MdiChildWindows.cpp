@@ -3,7 +3,7 @@
 #include "core/main/ChildFormRoles.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "platform/ModalWait.h"
 #include "platform/widgets/ActiveChildReturn.h"
 #include "platform/widgets/Form.h"

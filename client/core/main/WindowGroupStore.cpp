@@ -1,7 +1,7 @@
 #include "core/main/WindowGroupStore.h"
 
 #include "core/objects/ProfileFileNames.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"

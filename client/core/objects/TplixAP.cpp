@@ -1,7 +1,7 @@
 #include "core/objects/TplixAP.h"
 
 #include "core/objects/TUserData.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CoreText.h"
 #include "core/text/HostRecord.h"
 

@@ -5,7 +5,7 @@
 #include "core/products/TFor.h"
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #include "GroupWindowSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "platform/Clock.h"
 
 #include <functional>

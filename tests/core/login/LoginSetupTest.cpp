@@ -6,7 +6,7 @@
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/RecordDispatcher.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/ArchiveFiles.h"
@@ -270,7 +270,7 @@ TEST_F(Login, NewUserGetsTheDefaultProfileUploadedAndRestored)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user + "old")));
     EXPECT_TRUE(log.has(big5("還原使用者設定檔"), 0));
     EXPECT_EQ(session.State.ProfileStatus, 122);
-    EXPECT_FALSE(session.State.ProfileNotRestored);
+    EXPECT_FALSE(session.State.Profile.NotRestored());
 
     // The upload's own completion only ends the wait.
     files.requests.clear();
@@ -302,17 +302,17 @@ TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
                                 big5("]，保留本機設定檔，不上傳"),
                             1))
             << status;
-        EXPECT_TRUE(session.State.ProfileNotRestored) << status;
+        EXPECT_TRUE(session.State.Profile.NotRestored()) << status;
         EXPECT_EQ(session.State.ProfileStatus, std::stoi(status));
     }
     // The next login's download restores as before and clears the mark.
     session.Login().AfterLogin();
     session.State.BaseDataPending = false;
-    EXPECT_FALSE(session.State.ProfileNotRestored);
+    EXPECT_FALSE(session.State.Profile.NotRestored());
     writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[host]\r\n"}}, false);
     session.Login().HandleFileDone("0000U010FileName");
     EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[host]\r\n");
-    EXPECT_FALSE(session.State.ProfileNotRestored);
+    EXPECT_FALSE(session.State.Profile.NotRestored());
 }
 
 TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)

@@ -5,7 +5,7 @@
 #include "core/main/MdiChildWindows.h"
 #include "core/objects/FormRegistry.h"
 #include "core/objects/TplixAP.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 
 #include <QApplication>

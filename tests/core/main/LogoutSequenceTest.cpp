@@ -8,7 +8,7 @@
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
@@ -270,27 +270,28 @@ TEST_F(Logout, NoConnectionNoUpload)
     EXPECT_EQ(main.trace[1], "send 0203000000000908070000");
 }
 
-TEST_F(Logout, AProfileTheLoginCouldNotDownloadGoesUpOnlyWhenChanged)
+// The folder a login could not fill from korzgw's copy never goes up over
+// that copy unseen: his changes stay marked here, and he is told.
+TEST_F(Logout, AProfileTheLoginCouldNotDownloadNeverGoesUp)
 {
+    main.folder = "/data/Users/dealer1/";
     main.notRestored = true;
     ProfileChanged = false;
     boxes.answer(mrYes);
     seq.Logout();
     EXPECT_EQ(main.trace[0], "stopTimers") << "neither packed nor uploaded";
-    EXPECT_TRUE(logs.has("User profile not uploaded: the login could not download it and it "
-                         "is unchanged",
-                         0));
+    EXPECT_TRUE(logs.has(big5("未上傳使用者設定檔：登入時無法下載，且本機未變更"), 0));
 
-    // The user's own changes go up.
+    // The user's own changes stay marked in the folder, and a box names it.
     main.trace.clear();
     main.connected = main.loggedIn = true;
     ProfileChanged = true;
-    boxes.answer(mrYes);
-    completeAfter(1, 0);
+    boxes.answer(mrYes).answer(mrOk);
     seq.Logout();
-    EXPECT_EQ(main.trace[0], "store");
-    EXPECT_EQ(main.trace[1], "pack");
-    EXPECT_EQ(main.trace[2], "upload /up/UserProfile.tar.gz");
+    EXPECT_EQ(main.trace[0], "stopTimers") << "neither packed nor uploaded";
+    EXPECT_TRUE(ProfileChanged);
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(main.folder)));
 }
 
 TEST_F(Logout, StalledUploadTimesOutAndTheProfileStaysChanged)
@@ -313,7 +314,9 @@ TEST_F(Logout, StalledUploadTimesOutAndTheProfileStaysChanged)
     completeAfter(1, 3);
     seq.Logout();
     EXPECT_TRUE(ProfileChanged);
-    EXPECT_EQ(logs.count(1), 2);
+    // Each: the failure, and what the dealer is told in a box.
+    EXPECT_EQ(logs.count(1), 4);
+    EXPECT_EQ(boxes.count(), 4);
 }
 
 TEST_F(Logout, AForcedLogoutDuringTheWaitDoesTheRest)

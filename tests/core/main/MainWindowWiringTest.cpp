@@ -8,7 +8,7 @@
 #include "core/main/MainWindowLogoutHost.h"
 #include "core/main/TfrmMain.h"
 #include "core/objects/TUserData.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CommandCodes.h"

@@ -5,7 +5,7 @@
 #include "MainWinTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/MdiChildWindows.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/windows/TVQRDiaBox.h"
 #include "platform/Big5Text.h"

@@ -1,7 +1,7 @@
 #include "core/text/HostRecord.h"
 #include "core/objects/FormRegistry.h"
+#include "core/profile/ProfileMark.h"
 #include "core/session/FileRequests.h"
-#include "core/session/ProfileMark.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "components/nugrid/TNuGrid.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MdiChildWindows.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "desks/common/frame/DeskLogin.h"

@@ -2,8 +2,8 @@
 
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
+#include "core/profile/ProfileMark.h"
 #include "core/session/FileRequests.h"
-#include "core/session/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/FileDoneText.h"

@@ -1,7 +1,7 @@
 #include "desks/common/engine/QuoteStoredRows.h"
 
 #include "core/objects/TplixAP.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"
 #include "core/text/TextHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "core/products/TRateIndexList.h"
 #include "core/products/TTradeObj.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/TextHelpers.h"

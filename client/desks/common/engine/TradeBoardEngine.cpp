@@ -3,7 +3,7 @@
 #include "core/objects/TUserData.h"
 #include "core/objects/TplixAP.h"
 #include "core/products/TRateIndexList.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/CoreText.h"
 #include "core/text/IniHelpers.h"

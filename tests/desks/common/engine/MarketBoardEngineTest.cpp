@@ -6,7 +6,7 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 #include "desks/fra/engine/FraMarketProfile.h"
 #include "platform/Clock.h"

@@ -13,7 +13,7 @@
 #include "IrsDeskSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/text/IniHelpers.h"
 #include "desks/bondforward/engine/ForTradeProfile.h"

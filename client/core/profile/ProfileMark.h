@@ -50,7 +50,14 @@ class ProfileMark
         std::string synced, hostSynced;
         // Its content now.
         std::string content;
+        // Whether this folder ever agreed with a stored copy (or that cannot
+        // be known): a folder that never did is a new dealer's, whatever it
+        // holds.
+        bool agreedOnce() const { return damaged || !synced.empty(); }
     };
+    // The host's copy in the record of agreement when the host told it holds
+    // none: the folder agreed once, and its content is the dealer's only copy.
+    static const std::string NoHostCopy;
     // The login of the user whose folder this is. A mark over a folder that
     // holds no file, or just what it held when it last agreed with the host,
     // is no change and goes. ProfileChanged becomes that user's mark.
@@ -59,6 +66,10 @@ class ProfileMark
     // HostContent (ProfileRestore::HostContent): the two agree, and it holds
     // no change of its own any more.
     static void Restored(const std::string &Folder, const std::string &HostContent);
+    // The host holds no copy of a folder that agreed with one: the folder is
+    // marked, and its record says the host's copy is gone, so that a copy
+    // arriving from elsewhere before its upload is not taken over it unseen.
+    static void HostHoldsNone(const std::string &Folder);
 
     // What an upload sends: the folder's content when it was packed, and the
     // marks made before.

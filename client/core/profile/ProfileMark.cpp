@@ -1,8 +1,9 @@
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 
 #include "core/objects/TplixAP.h"
 #include "platform/AppLog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
 #include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
@@ -47,6 +48,7 @@ std::string resolvedFolder(std::string path)
 
 } // namespace
 
+const std::string ProfileMark::NoHostCopy(64, '0');
 bool ProfileChanged = false;
 unsigned long ProfileMark::marks_ = 0;
 int ProfileMark::judgedByContent_ = 0;
@@ -103,7 +105,7 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
     if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
     if (marked ? !ClientFiles::writeAtomically(path, "") : ::unlink(path.c_str()) != 0)
-        appLog("User profile: cannot " + std::string(marked ? "write " : "remove ") + path, 1);
+        appLog(big5(marked ? "使用者設定檔：無法寫入 " : "使用者設定檔：無法刪除 ") + path, 1);
 }
 
 bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
@@ -121,7 +123,7 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
                 at.synced.clear();
                 at.hostSynced.clear();
                 at.damaged = true;
-                appLog("cannot read " + record + ": it holds no record of the folder's content", 1);
+                appLog(big5("無法讀取 ") + record + big5("：沒有使用者目錄內容的紀錄"), 1);
             }
             break;
         case ClientFiles::Read::Missing:
@@ -136,7 +138,11 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     at.content = Content(Folder, &folderDamaged);
     at.damaged = at.damaged || folderDamaged;
     at.holdsFiles = !at.content.empty() || folderDamaged;
-    at.keep = at.damaged ? at.holdsFiles : marked && !at.content.empty() && at.content != at.synced;
+    // A folder whose host copy is gone holds the dealer's only copy: marked,
+    // it is kept even as it last agreed.
+    at.keep = at.damaged ? at.holdsFiles
+                         : marked && !at.content.empty() &&
+                               (at.content != at.synced || at.hostSynced == NoHostCopy);
     ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);
@@ -153,7 +159,7 @@ void ProfileMark::writeSynced(const std::string &Folder, const std::string &cont
         return;
     if (!ClientFiles::writeAtomically(path, hostContent == content ? content
                                                                    : content + "\n" + hostContent))
-        appLog("User profile: cannot write " + path, 1);
+        appLog(big5("使用者設定檔：無法寫入 ") + path, 1);
 }
 
 void ProfileMark::Restored(const std::string &Folder, const std::string &HostContent)
@@ -161,6 +167,12 @@ void ProfileMark::Restored(const std::string &Folder, const std::string &HostCon
     writeSynced(Folder, Content(Folder), HostContent);
     ProfileChanged = false;
     setMarked(Folder, false);
+}
+
+void ProfileMark::HostHoldsNone(const std::string &Folder)
+{
+    writeSynced(Folder, Content(Folder), NoHostCopy);
+    MarkProfileChanged();
 }
 
 ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)

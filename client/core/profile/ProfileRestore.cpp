@@ -1,8 +1,9 @@
-#include "core/login/ProfileRestore.h"
+#include "core/profile/ProfileRestore.h"
 
-#include "core/login/FolderCleanup.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/FolderCleanup.h"
+#include "core/profile/ProfileMark.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
 #include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 #include "platform/Clock.h"
@@ -15,6 +16,7 @@
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace korz
@@ -46,13 +48,44 @@ bool copyWhole(const std::string &from, const std::string &to, std::string &erro
     ClientFiles::File in(from, false);
     std::string bytes;
     if (!in.readAll(bytes)) {
-        error = "cannot read " + from + ": " + in.why();
+        error = big5("無法讀取 ") + from + big5("：") + in.why();
         return false;
     }
     return ClientFiles::writeAtomically(to, bytes, &error);
 }
 
+ProfileRestore::RenameCall renameCall;
+
+// Every rename of the restore: flags as renameat2's.
+int renamed(const std::string &from, const std::string &to, unsigned flags = 0)
+{
+    if (renameCall)
+        return renameCall(from, to, flags);
+    return flags ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags)
+                 : ::rename(from.c_str(), to.c_str());
+}
+
 } // namespace
+
+ProfileRestore::RenameCall ProfileRestore::SetRenameCall(RenameCall call)
+{
+    return std::exchange(renameCall, std::move(call));
+}
+
+std::string ProfileRestore::SwapInSettingFolderAside(const std::string &Where)
+{
+    const std::string aside = SetFolderAside(Where);
+    if (aside.empty())
+        return {};
+    if (SwapIn())
+        return aside;
+    // The folder stays as it was: its copy would only be a second one that
+    // nobody was told of.
+    const std::string why = error_;
+    removeTree(aside);
+    error_ = why;
+    return {};
+}
 
 ProfileRestore::ProfileRestore(std::string Folder)
     : folder_(FolderCleanup::WithoutSlash(std::move(Folder)))
@@ -71,14 +104,18 @@ bool ProfileRestore::Stage(const std::string &Archive)
     hostContent_.clear();
     error_.clear();
     if (folder_.empty()) {
-        error_ = "no user folder to restore into";
+        error_ = big5("沒有可還原的使用者目錄");
         return false;
     }
     // What a restore that never ended left beside the folder: its staged
     // copy, or the folder it replaced.
     const size_t slash = folder_.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
+    // An ".old-" copy with no folder is the folder itself: it never goes.
+    const bool folderThere = FolderCleanup::IsRealFolder(folder_);
     for (const char *ending : {".restore-", ".old-"}) {
+        if (!folderThere && std::string(ending) == ".old-")
+            continue;
         const std::string left = folder_.substr(slash + 1) + ending;
         for (const std::string &name : FolderCleanup::Entries(parent))
             if (name.compare(0, left.size(), left) == 0)
@@ -87,7 +124,7 @@ bool ProfileRestore::Stage(const std::string &Archive)
 
     std::string made = folder_ + ".restore-XXXXXX";
     if (!::mkdtemp(made.data())) {
-        error_ = "cannot make a folder beside " + folder_ + ": " + std::strerror(errno);
+        error_ = big5("無法在旁建立目錄 ") + folder_ + big5("：") + std::strerror(errno);
         return false;
     }
     ::chmod(made.c_str(), 0755);
@@ -95,13 +132,13 @@ bool ProfileRestore::Stage(const std::string &Archive)
     std::string why;
     files_ = ArchiveFiles::Untar(Archive, staged_, &why);
     if (files_ < 0) {
-        error_ = "cannot unpack " + Archive + ": " + why;
+        error_ = big5("無法解壓縮 ") + Archive + big5("：") + why;
     } else {
         bool damaged = false;
         hostContent_ = ProfileMark::Content(staged_, &damaged);
         if (hostContent_.empty())
-            error_ = damaged ? "cannot read what " + Archive + " unpacked"
-                             : Archive + " holds no file of a profile";
+            error_ = damaged ? big5("無法讀取解壓縮的檔案 ") + Archive
+                             : Archive + big5(" 沒有使用者設定檔的檔案");
     }
     if (error_.empty())
         return true;
@@ -115,7 +152,7 @@ bool ProfileRestore::SwapIn()
 {
     error_.clear();
     if (staged_.empty()) {
-        error_ = "nothing staged to restore";
+        error_ = big5("沒有可還原的設定檔");
         return false;
     }
     // What the cleanup after an unpacking over the folder removed goes:
@@ -133,39 +170,55 @@ bool ProfileRestore::SwapIn()
         if (::link((folderDir + name).c_str(), (stagedDir + name).c_str()) != 0 &&
             !copyWhole(folderDir + name, stagedDir + name, error_)) {
             if (error_.empty())
-                error_ = "cannot keep " + folderDir + name + ": " + std::strerror(errno);
+                error_ = big5("無法保留 ") + folderDir + name + big5("：") + std::strerror(errno);
             return false;
         }
     }
 
     if (!FolderCleanup::IsRealFolder(folder_)) {
-        if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
-            error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+        if (renamed(staged_, folder_) != 0) {
+            error_ = big5("無法還原至 ") + folder_ + big5("：") + std::strerror(errno);
             return false;
         }
         staged_.clear();
         return true;
     }
     // One step where the file system can: the two folders change places.
-    if (::renameat2(AT_FDCWD, staged_.c_str(), AT_FDCWD, folder_.c_str(), RENAME_EXCHANGE) == 0)
+    if (renamed(staged_, folder_, RENAME_EXCHANGE) == 0)
         return true; // staged_ now names the old folder, removed at the end
     if (errno != EINVAL && errno != ENOSYS) {
-        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+        error_ = big5("無法還原至 ") + folder_ + big5("：") + std::strerror(errno);
         return false;
     }
     std::string old = folder_ + ".old-XXXXXX";
-    if (!::mkdtemp(old.data()) || ::rename(folder_.c_str(), old.c_str()) != 0) {
-        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
+    if (!::mkdtemp(old.data()) || renamed(folder_, old) != 0) {
+        error_ = big5("無法還原至 ") + folder_ + big5("：") + std::strerror(errno);
         ::rmdir(old.c_str());
         return false;
     }
-    if (::rename(staged_.c_str(), folder_.c_str()) != 0) {
-        error_ = "cannot restore into " + folder_ + ": " + std::strerror(errno);
-        ::rename(old.c_str(), folder_.c_str());
+    if (renamed(staged_, folder_) != 0) {
+        error_ = big5("無法還原至 ") + folder_ + big5("：") + std::strerror(errno);
+        renamed(old, folder_);
         return false;
     }
     staged_ = old;
     return true;
+}
+
+std::string ProfileRestore::LeftBeside(const std::string &Folder)
+{
+    const std::string folder = FolderCleanup::WithoutSlash(Folder);
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) == 0 || errno != ENOENT)
+        return {};
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+    const std::string left = folder.substr(slash + 1) + ".old-";
+    for (const std::string &name : FolderCleanup::Entries(parent))
+        if (name.compare(0, left.size(), left) == 0 &&
+            FolderCleanup::IsRealFolder(parent + "/" + name))
+            return parent + "/" + name + "/";
+    return {};
 }
 
 bool ProfileRestore::TakeBackInterrupted(const std::string &Folder)
@@ -180,7 +233,7 @@ bool ProfileRestore::TakeBackInterrupted(const std::string &Folder)
     for (const std::string &name : FolderCleanup::Entries(parent))
         if (name.compare(0, left.size(), left) == 0 &&
             FolderCleanup::IsRealFolder(parent + "/" + name) &&
-            ::rename((parent + "/" + name).c_str(), folder.c_str()) == 0)
+            renamed(parent + "/" + name, folder) == 0)
             return true;
     return false;
 }
@@ -191,7 +244,7 @@ std::string ProfileRestore::newAsideFolder(const std::string &Where, const char 
     const std::string made =
         newFolder(FolderCleanup::WithoutSlash(Where) + "/UserProfile-" + whose);
     if (made.empty())
-        error_ = "cannot make a folder in " + Where + ": " + std::strerror(errno);
+        error_ = big5("無法建立目錄於 ") + Where + big5("：") + std::strerror(errno);
     return made;
 }
 
@@ -212,25 +265,24 @@ std::string ProfileRestore::SetStagedAside(const std::string &Where)
 {
     error_.clear();
     if (staged_.empty()) {
-        error_ = "nothing staged to set aside";
+        error_ = big5("沒有可另存的設定檔");
         return {};
     }
     const std::string aside = newAsideFolder(Where, "host");
     // The empty folder made for it is replaced by the staged copy whole.
-    if (!aside.empty() && ::rmdir(aside.c_str()) == 0 &&
-        ::rename(staged_.c_str(), aside.c_str()) == 0) {
+    if (!aside.empty() && ::rmdir(aside.c_str()) == 0 && renamed(staged_, aside) == 0) {
         staged_.clear();
         return aside + "/";
     }
-    error_ = "cannot set aside in " + Where + ": " + std::strerror(errno);
+    error_ = big5("無法將設定檔另存至 ") + Where + big5("：") + std::strerror(errno);
     // Where the dealer's folder for files cannot take it, it stays beside
     // the user folder, under a name the next restore does not take for its
     // own leftover; it is not removed.
     const std::string beside = newFolder(folder_ + ".UserProfile-host");
-    const std::string kept = !beside.empty() && ::rmdir(beside.c_str()) == 0 &&
-                                     ::rename(staged_.c_str(), beside.c_str()) == 0
-                                 ? beside + "/"
-                                 : staged_ + "/";
+    const std::string kept =
+        !beside.empty() && ::rmdir(beside.c_str()) == 0 && renamed(staged_, beside) == 0
+            ? beside + "/"
+            : staged_ + "/";
     staged_.clear();
     return kept;
 }
@@ -240,7 +292,7 @@ std::string ProfileRestore::SetFolderAside(const std::string &Where)
     error_.clear();
     std::vector<std::string> names;
     if (!ArchiveFiles::FolderFiles(folder_, names)) {
-        error_ = "cannot read folder " + folder_;
+        error_ = big5("無法讀取目錄 ") + folder_;
         return {};
     }
     const std::string aside = newAsideFolder(Where, "local");

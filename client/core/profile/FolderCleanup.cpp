@@ -1,4 +1,4 @@
-#include "core/login/FolderCleanup.h"
+#include "core/profile/FolderCleanup.h"
 
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"

@@ -6,6 +6,7 @@
 // a full disk, a copy that holds no file) leaves the folder exactly as it
 // was. A copy that must not replace the folder, or a folder that must not be
 // replaced unseen, is set aside whole in the dealer's folder for files.
+#include <functional>
 #include <string>
 
 namespace korz
@@ -44,6 +45,9 @@ class ProfileRestore
     // Copies the user folder's files whole into a new folder in Where; its
     // path, empty (error()) when they could not all be copied.
     std::string SetFolderAside(const std::string &Where);
+    // The folder set aside, then the staged copy swapped in: the copy's path;
+    // empty (error()) with the folder as it was and no copy of it left.
+    std::string SwapInSettingFolderAside(const std::string &Where);
 
     const std::string &error() const { return error_; }
 
@@ -51,6 +55,16 @@ class ProfileRestore
     // folder only as its old copy beside it: that copy goes back in place
     // (before the folder is judged or made). True when it did.
     static bool TakeBackInterrupted(const std::string &Folder);
+    // That old copy when it is still beside a folder that is gone (it could
+    // not be put back); empty when there is none.
+    static std::string LeftBeside(const std::string &Folder);
+
+    // Every rename of a restore goes through this call (from, to, renameat2's
+    // flags) when one is set: a test fails one, or ends the program between
+    // two. The previous one.
+    using RenameCall =
+        std::function<int(const std::string &from, const std::string &to, unsigned flags)>;
+    static RenameCall SetRenameCall(RenameCall call);
 
   private:
     std::string newAsideFolder(const std::string &Where, const char *whose);

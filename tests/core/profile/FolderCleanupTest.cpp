@@ -1,7 +1,8 @@
 // Clearing the user folder and removing old logs: only real folders and
 // regular files go, links are never followed.
-#include "core/login/FolderCleanup.h"
-#include "LoginTestSupport.h"
+#include "core/profile/FolderCleanup.h"
+#include "LogRecorder.h"
+#include "TestFiles.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 

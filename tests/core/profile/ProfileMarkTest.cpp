@@ -1,7 +1,7 @@
 // The mark of a changed profile: what a login keeps of the user folder after
 // the mark and the folder's content, and the upload's confirmation, which
 // leaves a change made while the upload was on its way marked.
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 #include "LogRecorder.h"
 #include "Watchdog.h"
 #include "core/objects/TplixAP.h"

@@ -1,0 +1,298 @@
+#include "core/profile/ProfileTrip.h"
+
+#include "core/profile/FolderCleanup.h"
+#include "core/profile/ProfileRestore.h"
+#include "platform/AppLog.h"
+#include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
+#include "platform/ClientFileWrites.h"
+#include "platform/ClientFiles.h"
+#include "platform/MessageBox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korz
+{
+namespace
+{
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// From's bytes whole in To's place; false (and To as it was) when From
+// cannot be read or To written.
+bool copyWhole(const std::string &from, const std::string &to)
+{
+    std::string bytes;
+    return ClientFiles::readFile(from, bytes) == ClientFiles::Read::Ok &&
+           ClientFiles::writeAtomically(to, bytes);
+}
+
+} // namespace
+
+void ProfileTrip::Tell(const std::string &Text)
+{
+    appLog(Text, 1);
+    MessageBox(MsgKind::Information, fromBig5(Text));
+}
+
+void ProfileTrip::LoggingIn(const ProfilePlaces &Places)
+{
+    places_ = Places;
+    at_ = ProfileMark::AtLogin();
+    keep_ = false;
+    notRestored_ = false;
+    const std::string &user = places_.Folder;
+    stranded_.clear();
+    if (ProfileRestore::TakeBackInterrupted(user)) {
+        appLog(big5("使用者設定檔已放回 ") + user + big5("：中斷的還原將它留在旁邊"), 1);
+    } else if (!(stranded_ = ProfileRestore::LeftBeside(user)).empty()) {
+        // Neither restored over nor sent: the folder is only that copy.
+        notRestored_ = true;
+        Tell(big5("使用者設定檔留在 ") + stranded_ + big5("，無法放回 ") + user +
+             big5("：本次登入不還原也不上傳使用者設定檔"));
+        return;
+    }
+    keep_ = !user.empty() && ProfileMark::TakeAtLogin(user, &at_);
+    if (user.empty() || !FolderCleanup::MakeFolder(user))
+        appLog(big5("無法建立 Users 目錄"), 1);
+}
+
+std::string ProfileTrip::keptText() const
+{
+    return big5("保留本機的使用者設定檔：本機的變更尚未上傳主機");
+}
+
+bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
+{
+    places_ = Places;
+    const std::string &user = places_.Folder;
+    if (!stranded_.empty())
+        return false;
+    if (user.empty()) {
+        // No folder could be derived safely from the user ID: touch nothing.
+        appLog(big5("無法建立 Users 目錄"), 1);
+        return false;
+    }
+    if (!exists(user + "Group.ini")) {
+        FolderCleanup::MakeFolder(user);
+        copyWhole(places_.Defaults + "Group.ini", user + "Group.ini");
+    }
+    if (Status == NoProfileStatus)
+        return noneStored();
+    if (Status > 0) {
+        if (keep_) {
+            // The next upload sends them; neither the default profile nor a
+            // copy the host could not send goes over them.
+            appLog(keptText(), 0);
+            return false;
+        }
+        // A failed transfer says nothing of the host's copy: neither the
+        // default profile nor an upload may go over the user's settings.
+        appLog(big5("無法下載使用者設定檔[") + std::to_string(Status) +
+                   big5("]，保留本機設定檔，不上傳"),
+               1);
+        notRestored_ = true;
+        return false;
+    }
+    if (keep_) {
+        reconcile();
+        return false;
+    }
+    appLog("UserProfilePath=" + user, 0);
+    if (restoreTelling(places_.Archive))
+        appLog(big5("還原使用者設定檔"), 0);
+    return false;
+}
+
+bool ProfileTrip::noneStored()
+{
+    const std::string &user = places_.Folder;
+    if (at_.agreedOnce() && at_.holdsFiles) {
+        // The host lost what this folder agreed with: the folder goes up as
+        // his profile at the logout, never replaced by the default one.
+        appLog(big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔，登出時上傳本機的設定檔"), 0);
+        ProfileMark::HostHoldsNone(user);
+        return false;
+    }
+    // A new dealer, whatever a failed first login left in his folder: the
+    // default profile becomes his, here and at the host.
+    const std::string &archive = places_.Archive;
+    if (!copyWhole(places_.Defaults + "UserProfile.tar.gz", archive))
+        ::unlink(archive.c_str());
+    appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
+    if (!keep_) {
+        if (!restoreTelling(archive))
+            return exists(archive);
+        appLog(big5("還原使用者設定檔"), 0);
+        return true;
+    }
+    // Changes of his own made before: set aside whole, and he is told.
+    if (!exists(archive)) {
+        MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
+        return false;
+    }
+    ProfileRestore restore(user);
+    std::string aside;
+    if (restore.Stage(archive))
+        aside = restore.SwapInSettingFolderAside(places_.Exports);
+    if (aside.empty()) {
+        // Kept, and the host still holds none: the next login tries again.
+        appLog(restore.error(), 0);
+        appLog(keptText(), 0);
+        return false;
+    }
+    ProfileMark::Restored(user, restore.HostContent());
+    appLog(big5("還原使用者設定檔"), 0);
+    Tell(big5("新使用者：採用預設的使用者設定檔，本機的設定檔另存於 ") + aside);
+    return true;
+}
+
+void ProfileTrip::reconcile()
+{
+    const std::string &user = places_.Folder;
+    ProfileRestore host(user);
+    if (!host.Stage(places_.Archive)) {
+        appLog(host.error(), 0);
+        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+             big5("；下次登出時它將取代主機的設定檔"));
+        return;
+    }
+    if (host.HostContent() == ProfileMark::Content(user)) {
+        // The host took the folder's last upload after all.
+        ProfileMark::Restored(user, host.HostContent());
+        appLog(big5("保留本機的使用者設定檔：主機的設定檔與本機相同"), 0);
+        return;
+    }
+    // Whether the host's copy changed since the folder last agreed with it
+    // is not known when their agreement cannot be read or was never kept.
+    const bool unknown = at_.damaged || at_.hostSynced.empty();
+    if (!unknown && host.HostContent() == at_.hostSynced) {
+        // The host's copy is the one the folder last agreed with: the
+        // folder's changes are newer.
+        appLog(keptText(), 0);
+        return;
+    }
+    // Both changed since they last agreed: neither goes over the other
+    // unseen. The host's copy, which the dealer confirmed at a logout
+    // elsewhere and his other folders restore, becomes the folder's; this
+    // folder's own changes are set aside whole, on the machine they were
+    // made on.
+    if (!unknown) {
+        const std::string aside = host.SwapInSettingFolderAside(places_.Exports);
+        if (!aside.empty()) {
+            ProfileMark::Restored(user, host.HostContent());
+            appLog(big5("還原使用者設定檔"), 0);
+            Tell(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
+                 aside);
+            return;
+        }
+        appLog(host.error(), 0);
+    }
+    // A folder whose agreement with the host is not known is kept (its marks
+    // say it holds changes of its own): then the host's copy is what is set
+    // aside, before the logout sends the folder over it.
+    const std::string aside = host.SetStagedAside(places_.Exports);
+    if (!host.error().empty())
+        appLog(host.error(), 0);
+    Tell(big5("保留本機的使用者設定檔，主機的設定檔另存於 ") + aside);
+}
+
+bool ProfileTrip::restoreTelling(const std::string &Archive)
+{
+    const std::string &user = places_.Folder;
+    if (!exists(Archive)) {
+        MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
+        return false;
+    }
+    appLog(big5("開始解壓縮檔案 ->") + Archive, 0);
+    ProfileRestore restore(user);
+    if (!restore.Stage(Archive)) {
+        appLog(restore.error(), 0);
+        appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
+        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+             big5("；下次登出時它將取代主機的設定檔"));
+        return false;
+    }
+    appLog(big5("解壓縮完成 ") + std::to_string(restore.Files()), 0);
+    if (!restore.SwapIn()) {
+        appLog(restore.error(), 0);
+        appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
+        // The host's copy, whole, is kept where he can take it back before
+        // his logout sends the folder over it.
+        const std::string aside = restore.SetStagedAside(places_.Exports);
+        if (!restore.error().empty())
+            appLog(restore.error(), 0);
+        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+             big5("，主機的設定檔另存於 ") + aside);
+        return false;
+    }
+    ProfileMark::Restored(user, restore.HostContent());
+    return true;
+}
+
+bool ProfileTrip::UploadAtLogout(const std::string &Folder, bool NotRestored)
+{
+    return !heldBack(Folder, NotRestored);
+}
+
+bool ProfileTrip::UploadAtClose(const std::string &Folder, bool Marked, bool Stored,
+                                bool NotRestored)
+{
+    return (Marked || Stored) && !heldBack(Folder, NotRestored);
+}
+
+bool ProfileTrip::heldBack(const std::string &Folder, bool NotRestored)
+{
+    if (!NotRestored)
+        return false;
+    // The folder was never compared with the host's copy, which may hold what
+    // the dealer confirmed elsewhere since: sent, it would replace it unseen.
+    // His own changes stay marked here, and the next login that brings the
+    // host's copy weighs the two.
+    if (!ProfileChanged) {
+        appLog(big5("未上傳使用者設定檔：登入時無法下載，且本機未變更"), 0);
+        return true;
+    }
+    Tell(big5("登入時無法下載主機的使用者設定檔：本機的變更保留於 ") + Folder +
+         big5("，未上傳；下次登入時與主機的設定檔比對"));
+    return true;
+}
+
+bool ProfileTrip::Pack(const std::string &Folder, const std::string &Archive)
+{
+    // No archive at all rather than an old one or a truncated one.
+    ::unlink(Archive.c_str());
+    std::string error;
+    const int files = Folder.empty() ? -1 : ArchiveFiles::CreateTar(Archive, Folder, &error);
+    if (files < 0) {
+        appLog("MakeUserProfile Error", 1);
+        if (!error.empty())
+            appLog(error, 0);
+        return false;
+    }
+    appLog("MakeUserProfile=" + std::to_string(files), 0);
+    return true;
+}
+
+void ProfileTrip::UploadEnded(const ProfileMark::Packed &Packed, bool Answered, int Status)
+{
+    if (Answered && Status <= 0) {
+        ProfileMark::UploadConfirmed(Packed);
+        appLog(big5("完成更新使用者設定檔 UserProfile.tar.gz "), 0);
+        return;
+    }
+    appLog(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1);
+    // What the windows stored at closing is a change too: the next close
+    // tries again, and the next login keeps the folder.
+    MarkProfileChanged();
+    Tell(big5("使用者設定檔未存入主機") +
+         (Answered ? "[" + std::to_string(Status) + "]" : std::string()) + big5("：本機的設定檔 ") +
+         Packed.folder + big5(" 保留，下次登出時再上傳"));
+}
+
+} // namespace korz

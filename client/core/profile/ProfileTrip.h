@@ -1,0 +1,85 @@
+#pragma once
+// The dealer's profile round trip: his folder goes to the host as the profile
+// archive at logout and comes back at login. Its inputs are the folder, its
+// marks (ProfileMark), the host's answers and the clock (the names of copies
+// set aside); its outputs are what is restored, uploaded, set aside and told.
+// The login and the logout only carry the answers here and do what it says.
+// Whatever the dealer is not shown on screen he is told in a box, once, with
+// the folder's path, and the message log keeps the line.
+#include "core/profile/ProfileMark.h"
+
+#include <string>
+
+namespace korz
+{
+
+// Where the round trip reads and writes.
+struct ProfilePlaces {
+    std::string Folder;   // the user folder, "/" at its end
+    std::string Archive;  // the profile archive as it comes down and goes up
+    std::string Defaults; // the system data folder: Group.ini and the default profile
+    std::string Exports;  // the dealer's folder for files: copies set aside
+};
+
+class ProfileTrip
+{
+  public:
+    // The download's status when the host holds no profile for the user (its
+    // F12 answer "0002"); 0 or less is a copy sent; any other a failure.
+    static constexpr int NoProfileStatus = 122;
+
+    // The login, before the download is asked for: a restore that ended
+    // half-way is taken back, the marks are read and the folder is made.
+    void LoggingIn(const ProfilePlaces &Places);
+
+    // The host's answer to the download, its copy at Places.Archive. True
+    // when the default profile, now at Places.Archive, must go up as the new
+    // dealer's.
+    bool Downloaded(const ProfilePlaces &Places, int Status);
+
+    // The login could not fill the folder from the host's copy: it goes up
+    // only with the dealer's own changes.
+    bool NotRestored() const { return notRestored_; }
+    const ProfileMark::AtLogin &AtLogin() const { return at_; }
+    // The folder holds changes the host has not confirmed.
+    bool KeepsLocal() const { return keep_; }
+
+    // The logout's upload: whether Folder goes up at a logout, and at the
+    // program's close (Marked: the mark before the windows stored theirs;
+    // Stored: their store changed the folder). Never after a login that
+    // could not download the host's copy (NotRestored).
+    static bool UploadAtLogout(const std::string &Folder, bool NotRestored);
+    static bool UploadAtClose(const std::string &Folder, bool Marked, bool Stored,
+                              bool NotRestored);
+    // Packs Folder into Archive; false (and no archive there) when it could
+    // not be packed whole.
+    static bool Pack(const std::string &Folder, const std::string &Archive);
+    // The host's answer to the upload (Status 0 or less: stored; above:
+    // refused; Answered false: none came, or nothing was packed). What was not stored stays marked
+    // for the next logout and the dealer is told.
+    static void UploadEnded(const ProfileMark::Packed &Packed, bool Answered, int Status);
+
+    // A box and a level-1 line of the message log (Big5).
+    static void Tell(const std::string &Text);
+
+  private:
+    // After a login that could not download the host's copy the folder never
+    // goes up; its own changes are told to stay here.
+    static bool heldBack(const std::string &Folder, bool NotRestored);
+    bool noneStored();
+    void reconcile();
+    // The host's copy at Archive, staged, set aside or swapped in; what the
+    // dealer must know is told.
+    bool restoreTelling(const std::string &Archive);
+    std::string keptText() const;
+
+    ProfilePlaces places_;
+    ProfileMark::AtLogin at_;
+    // The folder's old copy a restore cut short left beside it, when it could
+    // not be put back: this login touches nothing of the profile.
+    std::string stranded_;
+    bool keep_ = false;
+    bool notRestored_ = false;
+};
+
+} // namespace korz

@@ -1,0 +1,228 @@
+// Rows of the profile's round trip the model reaches only by chance: a
+// stored copy that holds no file of a profile, korzgw holding none for a
+// folder that agreed with it, a set-aside name taken in the same second, and
+// the new dealer whose first download failed.
+#include "core/profile/ProfileTrip.h"
+
+#include "LogRecorder.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
+#include "core/objects/TplixAP.h"
+#include "core/profile/ProfileRestore.h"
+#include "platform/AppFolders.h"
+#include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+using namespace korz;
+using korztest::readFileBytes;
+using korztest::writeFileBytes;
+
+namespace
+{
+
+using Files = std::map<std::string, std::string>;
+
+// A tar of these members (name, bytes) at Path.
+void writeTar(const std::string &path, const Files &members)
+{
+    archive *a = archive_write_new();
+    archive_write_set_format_ustar(a);
+    archive_write_open_filename(a, path.c_str());
+    for (const auto &m : members) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, m.first.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, la_int64_t(m.second.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, m.second.data(), m.second.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+Files folderFiles(const std::string &folder)
+{
+    Files files;
+    const QDir dir(QString::fromStdString(folder));
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files[name.toStdString()] = readFileBytes(folder + name.toStdString());
+    return files;
+}
+
+class RoundTripRows : public ::testing::Test
+{
+  protected:
+    RoundTripRows()
+    {
+        const std::string root = dir.path().toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(root + "bin"));
+        folders.setProgramPath(root + "bin/KORZClient");
+        ap = std::make_unique<TplixAP>(folders);
+        old = std::exchange(plixAP, ap.get());
+        ap->UserDir = ap->GetUsersDir() + "dealer1/";
+        places = {ap->UserDir, ap->GetDownLoadDir() + "UserProfile.tar.gz", ap->GetSystemDataDir(),
+                  ap->GetExportsDir()};
+        writeFileBytes(places.Defaults + "Group.ini", "[COMMON]\r\n");
+        writeTar(places.Defaults + "UserProfile.tar.gz",
+                 {{"VQRSETUP.ini", "[Default]\r\nMarker=1\r\n"}, {"Default.ini", "[d]\r\n"}});
+        ProfileChanged = false;
+    }
+    ~RoundTripRows() override
+    {
+        plixAP = old;
+        ProfileChanged = false;
+    }
+    // A login whose download korzgw answers with Status (its copy Members
+    // at the archive's place when given).
+    bool logIn(int Status, const Files *Members = nullptr)
+    {
+        trip = ProfileTrip();
+        trip.LoggingIn(places);
+        ::unlink(places.Archive.c_str());
+        if (Members)
+            writeTar(places.Archive, *Members);
+        return trip.Downloaded(places, Status);
+    }
+    // The folder as korzgw confirmed it at a logout.
+    void agreed(const Files &files)
+    {
+        QDir().mkpath(QString::fromStdString(places.Folder));
+        for (const auto &f : files)
+            writeFileBytes(places.Folder + f.first, f.second);
+        const ProfileMark::Packed packed = ProfileMark::Packing(places.Folder);
+        ASSERT_TRUE(ProfileTrip::Pack(places.Folder, ap->GetUpLoadDir() + "up.tar"));
+        ProfileTrip::UploadEnded(packed, true, 0);
+    }
+    // A dealer this PC never saw.
+    void newDealer()
+    {
+        QDir(QString::fromStdString(ap->GetUsersDir())).removeRecursively();
+        for (const char *mark : {"dealer1.changed", "dealer1.synced"})
+            ::unlink((ap->GetUpLoadDir() + mark).c_str());
+    }
+    bool marked() const
+    {
+        return QFileInfo::exists(QString::fromStdString(ap->GetUpLoadDir() + "dealer1.changed"));
+    }
+
+    QTemporaryDir dir;
+    AppFolders folders;
+    std::unique_ptr<TplixAP> ap;
+    TplixAP *old = nullptr;
+    ProfilePlaces places;
+    ProfileTrip trip;
+    ScopedClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0))};
+    ScriptedMessageBoxes boxes;
+    korztest::LogRecorder log;
+};
+
+} // namespace
+
+// A stored copy korzgw sends that holds no file of a profile is refused as a
+// damaged one: the folder exactly as it was, and the dealer told that his
+// next logout replaces korzgw's copy.
+TEST_F(RoundTripRows, AStoredCopyWithoutAFileOfAProfileIsRefusedAsADamagedOne)
+{
+    const struct {
+        const char *name;
+        Files stored;
+    } rows[] = {
+        {"an empty archive", {}},
+        {"everything one folder down",
+         {{"dealer1/VQRSETUP.ini", "[Host]\r\n"}, {"dealer1/Group.ini", "[H]\r\n"}}},
+        {"a member that climbs out", {{"VQRSETUP.ini", "[Host]\r\n"}, {"../../x.ini", "[x]"}}},
+    };
+    agreed({{"VQRSETUP.ini", "[Mine]\r\nS1=1\r\n"}, {"Group.ini", "[COMMON]\r\n"}});
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        const Files before = folderFiles(places.Folder);
+        EXPECT_FALSE(logIn(0, &row.stored));
+        EXPECT_EQ(folderFiles(places.Folder), before);
+        EXPECT_TRUE(log.has(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(places.Folder)));
+        EXPECT_TRUE(log.has(toBig5(boxes.lastText()), 1)) << "the log keeps the line";
+        EXPECT_EQ(QDir(QString::fromStdString(ap->GetUsersDir()))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"dealer1"})
+            << "nothing of the restore left beside the folder";
+    }
+}
+
+// korzgw holding none for a folder that agreed with its copy: the folder is
+// kept and marked, so that a copy of another PC arriving before its upload
+// (the program died first) is not restored over it unseen.
+TEST_F(RoundTripRows, KorzgwHoldingNoneMarksTheKeptFolder)
+{
+    agreed({{"VQRSETUP.ini", "[Mine]\r\nOnlyHere=1\r\n"}});
+    EXPECT_FALSE(logIn(ProfileTrip::NoProfileStatus)) << "no default goes up";
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1");
+    EXPECT_TRUE(marked());
+    EXPECT_TRUE(log.has(big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔，"
+                             "登出時上傳本機的設定檔"),
+                        0));
+    // The program dies; another PC's logout stores its copy.
+    ProfileChanged = false;
+    const Files other{{"VQRSETUP.ini", "[Other]\r\nThere=1\r\n"}};
+    EXPECT_FALSE(logIn(0, &other));
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Other", "There"), "1");
+    ASSERT_EQ(boxes.count(), 1);
+    const std::string said = toBig5(boxes.lastText());
+    const std::string aside = said.substr(said.find(ap->GetExportsDir()));
+    EXPECT_EQ(IniFile(aside + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1") << aside;
+    EXPECT_TRUE(log.has(said, 1));
+}
+
+// Two copies set aside in the same second: the second name ends in "-2".
+TEST_F(RoundTripRows, ASetAsideNameTakenInTheSameSecondGetsTwo)
+{
+    agreed({{"VQRSETUP.ini", "[Mine]\r\n"}});
+    ProfileRestore restore(places.Folder);
+    const std::string first = restore.SetFolderAside(places.Exports);
+    const std::string second = restore.SetFolderAside(places.Exports);
+    EXPECT_EQ(first, places.Exports + "UserProfile-local-20260302-093000/");
+    ASSERT_EQ(second, places.Exports + "UserProfile-local-20260302-093000-2/");
+    EXPECT_EQ(folderFiles(second), folderFiles(places.Folder));
+}
+
+// A new dealer is judged by whether his folder ever agreed with a stored
+// copy, not by what it holds: the Group.ini a failed first download left
+// there does not cost him the default profile.
+TEST_F(RoundTripRows, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
+{
+    for (int failed : {124, 125, 1014}) {
+        SCOPED_TRACE(failed);
+        newDealer();
+        EXPECT_FALSE(logIn(failed));
+        EXPECT_TRUE(trip.NotRestored());
+        EXPECT_EQ(readFileBytes(places.Folder + "Group.ini"), "[COMMON]\r\n");
+        EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus)) << "the default goes up";
+        EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
+        EXPECT_EQ(readFileBytes(places.Folder + "Group.ini"), "[COMMON]\r\n");
+    }
+    // His own settings made meanwhile are set aside whole, and he is told.
+    newDealer();
+    logIn(125);
+    IniFile(places.Folder + "VQRSETUP.ini").writeString("Mine", "Own", "1");
+    ProfileChanged = false; // the program ended
+    boxes.clear();
+    EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus));
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
+    ASSERT_EQ(boxes.count(), 1);
+    const std::string said = toBig5(boxes.lastText());
+    const std::string aside = said.substr(said.find(ap->GetExportsDir()));
+    EXPECT_EQ(IniFile(aside + "VQRSETUP.ini").value("Mine", "Own"), "1");
+}
