@@ -7,7 +7,7 @@
 #include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
 #include "SessionAtGateway.h"
-#include "core/session/ProfileMark.h"
+#include "core/profile/ProfileMark.h"
 
 #include <QMdiSubWindow>
 

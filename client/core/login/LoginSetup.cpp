@@ -56,12 +56,6 @@ ProfilePlaces profilePlaces()
     return {plixAP->UserDir, downDir() + "UserProfile.tar.gz", sysDir(), plixAP->GetExportsDir()};
 }
 
-// Paths are byte strings, so the files are handled by POSIX calls.
-bool removeFile(const std::string &path)
-{
-    return ::unlink(path.c_str()) == 0;
-}
-
 bool writeEmptyFile(const std::string &path)
 {
     return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
