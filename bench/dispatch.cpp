@@ -10,14 +10,24 @@
 // screen (as after a notice), 2 on screen already holding the lines of a long
 // day (logged while it was minimised), with the memory they take.
 //
+// Case 3 is a dealer's busy second: the log on screen, korzgw sending at a
+// steady rate (20,000 records a second, in bursts every 25 ms) for seconds,
+// with TZ unset as on a dealer's machine (the zone is then /etc/localtime,
+// which glibc may read again on every conversion to local time). The client
+// keeps up when its last record reaches the dispatch soon after korzgw sent
+// it, and when the main thread needs less than one core for the rate (its
+// CPU time a record).
+//
 // Those run on the offscreen platform, where nothing costs what a display
-// server costs. KorzgwToDispatchOnX runs cases 0 and 1 again on a real X
+// server costs. KorzgwToDispatchOnX runs cases 0, 1 and 3 again on a real X
 // server: an Xvfb of its own on a free display, the bench itself run there
 // with Qt's xcb platform, in a process of its own (a process has one
 // platform); its figures stand beside the offscreen ones of the same run.
 //
 //   build/bin/bench_dispatch      KORZ_BENCH_RECORDS (default 10000)
 //                                 KORZ_BENCH_LOG_LINES (default 300000)
+//                                 KORZ_BENCH_RATE (records a second, default 20000)
+//                                 KORZ_BENCH_SECONDS (of case 3, default 5)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,6 +48,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +74,17 @@ using Clock = std::chrono::steady_clock;
 
 const int kRecords = korzbench::envInt("KORZ_BENCH_RECORDS", 10000);
 const int kLogLines = korzbench::envInt("KORZ_BENCH_LOG_LINES", 300000);
+// Case 3: a burst of kRate / (1000 / kPacePeriodMs) records every period.
+const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 20000);
+const int kPacedSeconds = korzbench::envSetting("KORZ_BENCH_SECONDS", 5);
+const int kPacePeriodMs = 25;
+const int kPerPace = std::max(1, kRate *kPacePeriodMs / 1000);
+const int kPaces = korzbench::smokeRun() ? 4 : kPacedSeconds * 1000 / kPacePeriodMs;
+// The paced case's goals: the last record handled within this of korzgw's
+// last send, and the main thread's CPU a record within one core's share.
+const double kBehindGoalMs = 250;
+const double kCpuGoalUs = 1e6 / kRate;
+const int kPaced = 3;
 
 // The record of the burst (nothing in the client answers it) and the line
 // queued during it (korzgw ignores it).
@@ -108,7 +130,53 @@ struct Figures {
     int lines = 0;
     bool inOrder = false;
     double fillSeconds = 0, bytesPerLogLine = 0;
-} g_fig[3], g_figOnX[2];
+    // The paced case: how long after korzgw's last send the last record
+    // came, the main thread's CPU time a record, and whether TZ was unset.
+    double behindMs = 0, mainCpuUsPerRecord = 0;
+    bool zoneUnset = false;
+} g_fig[4], g_figOnX[4];
+
+// While one lives TZ is unset, as on a dealer's machine, unless local time
+// is then near midnight, where the library ends its sessions: the bench
+// keeps its noon then and says so.
+class MachineTimeZone
+{
+  public:
+    MachineTimeZone()
+    {
+        const char *tz = getenv("TZ");
+        if (!tz)
+            return;
+        const std::string before = tz;
+        unsetenv("TZ");
+        tzset();
+        const time_t now = time(nullptr);
+        struct tm local;
+        localtime_r(&now, &local);
+        const int second = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+        if (second > 30 * 60 && second < 86400 - 30 * 60) {
+            old_ = before;
+            held_ = true;
+            return;
+        }
+        setenv("TZ", before.c_str(), 1);
+        tzset();
+    }
+    ~MachineTimeZone()
+    {
+        if (!held_)
+            return;
+        setenv("TZ", old_.c_str(), 1);
+        tzset();
+    }
+    bool unset() const { return getenv("TZ") == nullptr; }
+    MachineTimeZone(const MachineTimeZone &) = delete;
+    MachineTimeZone &operator=(const MachineTimeZone &) = delete;
+
+  private:
+    bool held_ = false;
+    std::string old_;
+};
 
 // The variable that makes a run the X server's: its figures go to that file.
 const char *const kFiguresTo = "KORZ_BENCH_DISPATCH_FIGURES";
@@ -148,6 +216,7 @@ void KorzgwToDispatch(benchmark::State &state)
     // the login, or on screen as after a notice, then also holding a long
     // day's lines.
     const bool logShown = state.range(0) != 0;
+    const bool paced = state.range(0) == kPaced;
     Figures &fig = g_fig[state.range(0)];
     if (state.range(0) == 2 && korz::SystemLog) {
         const long beforeKb = korzbench::statusKb(getpid(), "VmRSS");
@@ -169,6 +238,10 @@ void KorzgwToDispatch(benchmark::State &state)
         korz::SystemLog->setWindowState(korz::Form::State::Normal);
         waitFor([] { return false; }, 300);
     }
+    // Each burst numbers its records from 1.
+    const int perBurst = paced ? kPerPace : kRecords;
+    const int bursts = paced ? kPaces : 1;
+    const int records = perBurst * bursts;
     int arrived = 0;
     int expected = 1;
     bool inOrder = true;
@@ -177,12 +250,16 @@ void KorzgwToDispatch(benchmark::State &state)
     main->FixMsg->OnReceiveData = [&](const std::string &line) {
         if (line.size() >= 14 && line.compare(2, 4, "0598") == 0) {
             inOrder = inOrder && std::atoi(line.substr(6, 8).c_str()) == expected;
-            ++expected;
+            expected = expected % perBurst + 1;
             ++arrived;
             last = Clock::now();
         }
         dispatch(line);
     };
+    std::unique_ptr<MachineTimeZone> machineZone;
+    if (paced)
+        machineZone = std::make_unique<MachineTimeZone>();
+    fig.zoneUnset = machineZone && machineZone->unset();
 
     double maxStall = 0;
     Clock::time_point tick = Clock::now();
@@ -205,17 +282,27 @@ void KorzgwToDispatch(benchmark::State &state)
         std::string answer;
         Clock::time_point start = Clock::now(), pushEnd;
         tick = start;
+        const long long cpuStart = korzbench::threadCpuNs();
         ticker.start(1);
         prober.start(10);
         // korzgw's command returns when it has pushed them all: it runs off
-        // the event loop, which goes on meanwhile.
+        // the event loop, which goes on meanwhile. Paced, a burst starts
+        // every period from the start, whatever the one before took.
         std::thread push([&] {
-            answer = gateway.gw.command("burst dealer1 " + std::to_string(kRecords) + " " +
-                                        kBurstRecord);
+            Clock::time_point next = Clock::now();
+            for (int i = 0; i < bursts; ++i) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::milliseconds(kPacePeriodMs);
+                answer = gateway.gw.command("burst dealer1 " + std::to_string(perBurst) + " " +
+                                            kBurstRecord);
+                if (answer.compare(0, 2, "OK") != 0)
+                    break;
+            }
             pushEnd = Clock::now();
             pushed = true;
         });
-        bool all = waitFor([&] { return arrived >= kRecords && pushed; }, 120000);
+        bool all = waitFor([&] { return arrived >= records && pushed; }, 120000);
+        const long long cpuNs = korzbench::threadCpuNs() - cpuStart;
         prober.stop();
         // The last probes leave too.
         waitFor(
@@ -234,7 +321,10 @@ void KorzgwToDispatch(benchmark::State &state)
         }
         fig.recordsPerSecond = arrived / (msBetween(start, last) / 1000.0);
         fig.pushSeconds = msBetween(start, pushEnd) / 1000.0;
+        fig.behindMs = std::max(0.0, msBetween(pushEnd, last));
+        fig.mainCpuUsPerRecord = cpuNs / 1000.0 / arrived;
     }
+    machineZone.reset();
     fig.maxStallMs = maxStall;
     fig.inOrder = inOrder;
     std::vector<double> waits;
@@ -252,6 +342,7 @@ void KorzgwToDispatch(benchmark::State &state)
     state.counters["records_per_s"] = fig.recordsPerSecond;
     state.counters["max_stall_ms"] = fig.maxStallMs;
     state.counters["line_wait_max_ms"] = fig.lineWaitMaxMs;
+    state.counters["main_cpu_us_per_record"] = fig.mainCpuUsPerRecord;
     main->FixMsg->OnReceiveData = dispatch;
     main->DisconnectFix();
     main.reset();
@@ -368,13 +459,16 @@ void KorzgwToDispatchOnX(benchmark::State &state)
     Figures &fig = g_figOnX[n];
     FILE *f = fopen(figures.c_str(), "r");
     int inOrder = 0;
-    const bool read = f && fscanf(f, "%lf %lf %lf %lf %lf %d %d", &fig.recordsPerSecond,
-                                  &fig.pushSeconds, &fig.maxStallMs, &fig.lineWaitMedianMs,
-                                  &fig.lineWaitMaxMs, &fig.lines, &inOrder) == 7;
+    int zoneUnset = 0;
+    const bool read =
+        f && fscanf(f, "%lf %lf %lf %lf %lf %d %d %lf %lf %d", &fig.recordsPerSecond,
+                    &fig.pushSeconds, &fig.maxStallMs, &fig.lineWaitMedianMs, &fig.lineWaitMaxMs,
+                    &fig.lines, &inOrder, &fig.behindMs, &fig.mainCpuUsPerRecord, &zoneUnset) == 10;
     if (f)
         fclose(f);
     unlink(figures.c_str());
     fig.inOrder = inOrder != 0;
+    fig.zoneUnset = zoneUnset != 0;
     if (status != 0 || !read) {
         fig = Figures();
         state.SkipWithError(("the run on " + x.display() + " ended with status " +
@@ -385,6 +479,7 @@ void KorzgwToDispatchOnX(benchmark::State &state)
     state.counters["records_per_s"] = fig.recordsPerSecond;
     state.counters["max_stall_ms"] = fig.maxStallMs;
     state.counters["line_wait_max_ms"] = fig.lineWaitMaxMs;
+    state.counters["main_cpu_us_per_record"] = fig.mainCpuUsPerRecord;
 }
 
 // A run on the X server: the figures of its case for the bench that
@@ -395,20 +490,38 @@ int writeFigures(const char *to)
     bool wrote = false;
     for (const Figures &fig : g_fig)
         if (f && !wrote && fig.recordsPerSecond > 0)
-            wrote = fprintf(f, "%f %f %f %f %f %d %d\n", fig.recordsPerSecond, fig.pushSeconds,
-                            fig.maxStallMs, fig.lineWaitMedianMs, fig.lineWaitMaxMs, fig.lines,
-                            fig.inOrder ? 1 : 0) > 0;
+            wrote = fprintf(f, "%f %f %f %f %f %d %d %f %f %d\n", fig.recordsPerSecond,
+                            fig.pushSeconds, fig.maxStallMs, fig.lineWaitMedianMs,
+                            fig.lineWaitMaxMs, fig.lines, fig.inOrder ? 1 : 0, fig.behindMs,
+                            fig.mainCpuUsPerRecord, fig.zoneUnset ? 1 : 0) > 0;
     if (f)
         fclose(f);
     return wrote ? 0 : 1;
 }
 
-void printFigures(const std::string &name, const Figures &f)
+void printFigures(const std::string &name, const Figures &f, bool paced)
 {
-    printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
-           "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
-           name.c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
-           korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder), f.pushSeconds);
+    if (paced) {
+        printf("\n%s: %d records from korzgw to the main window's dispatch, %d a second for "
+               "%.2f s (korzgw's sends), TZ %s: %.0f records/s, in order (check: %s)\n",
+               name.c_str(), kPerPace * kPaces, kRate, f.pushSeconds,
+               f.zoneUnset ? "unset as on a dealer's machine" : "kept: local midnight is near",
+               f.recordsPerSecond, korzbench::check(f.inOrder));
+        printf("  the last record came %.0f ms after korzgw's last send (goal %.0f: %.2fx, %s)\n",
+               f.behindMs, kBehindGoalMs, f.behindMs / kBehindGoalMs,
+               korzbench::goal(f.behindMs <= kBehindGoalMs));
+        printf("  the main thread's CPU time: %.1f us a record (goal %.0f, one core at %d a "
+               "second: %.2fx, %s)\n",
+               f.mainCpuUsPerRecord, kCpuGoalUs, kRate, f.mainCpuUsPerRecord / kCpuGoalUs,
+               korzbench::goal(f.mainCpuUsPerRecord <= kCpuGoalUs));
+    } else {
+        printf("\n%s: %d records from korzgw to the main window's dispatch: %.0f records/s "
+               "(goal 5000: %.2fx, %s), in order (check: %s); korzgw's push took %.2f s\n",
+               name.c_str(), kRecords, f.recordsPerSecond, f.recordsPerSecond / 5000,
+               korzbench::goal(f.recordsPerSecond >= 5000), korzbench::check(f.inOrder),
+               f.pushSeconds);
+        printf("  the main thread's CPU time: %.1f us a record\n", f.mainCpuUsPerRecord);
+    }
     printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
            f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
     printf("  a line queued during the burst reached the library after %.2f ms (median), "
@@ -419,8 +532,19 @@ void printFigures(const std::string &name, const Figures &f)
 
 } // namespace
 
-BENCHMARK(KorzgwToDispatch)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(KorzgwToDispatchOnX)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KorzgwToDispatch)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(kPaced)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(KorzgwToDispatchOnX)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(kPaced)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -435,23 +559,24 @@ int main(int argc, char **argv)
         return writeFigures(to);
     if (!measured)
         return korzbench::verdictStatus();
-    const std::string cases[3] = {"message log minimised", "message log on screen",
+    const std::string cases[4] = {"message log minimised", "message log on screen",
                                   "message log on screen holding " + std::to_string(kLogLines) +
-                                      " lines"};
-    for (int i = 0; i < 3; ++i) {
+                                      " lines",
+                                  "message log on screen, a steady rate"};
+    for (int i = 0; i < 4; ++i) {
         const Figures &f = g_fig[i];
         if (f.recordsPerSecond <= 0)
             continue;
-        printFigures(cases[i], f);
+        printFigures(cases[i], f, i == kPaced);
         if (i == 2)
             printf("  its %d lines were logged in %.2f s and hold %.0f bytes a line\n", kLogLines,
                    f.fillSeconds, f.bytesPerLogLine);
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const Figures &f = g_figOnX[i];
         if (f.recordsPerSecond <= 0)
             continue;
-        printFigures(cases[i] + ", on an X server (Xvfb)", f);
+        printFigures(cases[i] + ", on an X server (Xvfb)", f, i == kPaced);
         if (g_fig[i].recordsPerSecond > 0)
             printf("  on the X server %.2fx the records a second of the offscreen run\n",
                    f.recordsPerSecond / g_fig[i].recordsPerSecond);

@@ -1,7 +1,10 @@
 #include "platform/Clock.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <string>
 
 namespace korz
 {
@@ -13,14 +16,48 @@ Clock::Source g_source;
 
 QDateTime pcNow()
 {
-    std::lock_guard<std::mutex> g(g_sourceLock);
-    return g_source ? g_source() : QDateTime::currentDateTime();
+    {
+        std::lock_guard<std::mutex> g(g_sourceLock);
+        if (g_source)
+            return g_source();
+    }
+    return Clock::localTimeAt(QDateTime::currentMSecsSinceEpoch());
 }
+
+// The zone's offset from UTC in a second, as last asked, per thread.
+struct ZoneOffset {
+    std::int64_t second = std::numeric_limits<std::int64_t>::min();
+    bool tzSet = false;
+    std::string tz;
+    int offset = 0;
+};
 } // namespace
 
 QDateTime Clock::now()
 {
-    return pcNow().addMSecs(g_offsetMs.load());
+    {
+        std::lock_guard<std::mutex> g(g_sourceLock);
+        if (g_source)
+            return g_source().addMSecs(g_offsetMs.load());
+    }
+    // The offset moves the instant: the zone's offset is the one then.
+    return localTimeAt(QDateTime::currentMSecsSinceEpoch() + g_offsetMs.load());
+}
+
+QDateTime Clock::localTimeAt(std::int64_t msSinceEpoch)
+{
+    thread_local ZoneOffset asked;
+    // Rounded down: an instant before the epoch is in the second before.
+    const std::int64_t second = msSinceEpoch / 1000 - (msSinceEpoch % 1000 < 0 ? 1 : 0);
+    const char *tz = std::getenv("TZ");
+    if (second != asked.second || asked.tzSet != (tz != nullptr) || (tz && asked.tz != tz)) {
+        // Qt reads the zone afresh (tzset) for this conversion.
+        asked.offset = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime).offsetFromUtc();
+        asked.second = second;
+        asked.tzSet = tz != nullptr;
+        asked.tz = tz ? tz : "";
+    }
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::OffsetFromUTC, asked.offset);
 }
 
 std::string Clock::hhmmss()

@@ -17,6 +17,12 @@ class Clock
 
     // Local time of the client: the PC's local time plus the offset.
     static QDateTime now();
+    // The local time of an instant (milliseconds since the epoch) in the
+    // zone in force, with the zone's offset from UTC then. The zone is
+    // asked once a second and when TZ changes: glibc reads it again on
+    // every conversion (a stat of /etc/localtime where TZ is unset, as on a
+    // dealer's machine), which a stamp on every record cannot afford.
+    static QDateTime localTimeAt(std::int64_t msSinceEpoch);
     static QDate today() { return now().date(); }
     static std::string hhmmss();   // "hhmmss"
     static std::string yyyymmdd(); // "yyyymmdd"

@@ -2,6 +2,7 @@
 
 #include "MainWindowDriving.h"
 #include "QuoteWindowDriving.h"
+#include "ScriptedMessageBoxes.h"
 #include "admin/TfrmBpRange.h"
 #include "admin/TfrmBrokerGRP.h"
 #include "admin/TfrmQuota.h"
@@ -17,6 +18,7 @@
 #include "desks/common/TDeskInquiryForm.h"
 #include "desks/common/TDeskQuoteForm.h"
 #include "desks/fra/TfrmFraInquiry.h"
+#include "desks/fra/engine/FraInquiryProfile.h"
 #include "desks/irs/TfrmIrsInquiry.h"
 #include "platform/Clock.h"
 #include "platform/widgets/CurrencyEdit.h"
@@ -261,6 +263,34 @@ WorkRow inquirySentAmount(const char *cls, const char *item,
         [](TDeskInquiryForm &w) { retype(w.edtMoney, utf8("6")); },
         [](TDeskInquiryForm &w) { return w.edtMoney->value() == 6; },
         [](TDeskInquiryForm &w) { retype(w.edtMoney, utf8("5")); });
+}
+
+// An inquiry sent and taken by korzgw, its amount typed over and sent again
+// in its place, which korzgw refuses ("新增詢價失敗！"): what it holds is
+// still the first one, and the amount typed is work not sent. Typed back
+// to the first one's amount, it is none.
+WorkRow inquiryRefused(const char *cls, const char *item, const std::string &newCode,
+                       std::function<void(TDeskInquiryForm &)> contract)
+{
+    const WorkRow sent = inquirySentAmount(cls, item, contract);
+    WorkRow row = sent;
+    row.how = "the amount of an inquiry sent, typed over, its sending refused";
+    row.make = [=](WorkContext &ctx, Form &f) {
+        ASSERT_NO_FATAL_FAILURE(sent.make(ctx, f));
+        auto &w = static_cast<TDeskInquiryForm &>(f);
+        ASSERT_EQ(ctx.command("fail " + newCode + " 9999"), "OK");
+        // The first one withdrawn for it (Yes), then korzgw's refusal.
+        ScriptedMessageBoxes boxes;
+        boxes.answer(mrYes).answer(mrOk);
+        w.cmdInquiryClick();
+        const QPointer<TDeskInquiryForm> alive(&w);
+        ASSERT_TRUE(waitFor([&] {
+            return alive && w.pnlInfo->text() == utf8("新增詢價失敗！") && boxes.count() == 2;
+        })) << w.pnlInfo->text().toStdString()
+            << "\n"
+            << ctx.log();
+    };
+    return row;
 }
 
 template <class W>
@@ -615,6 +645,9 @@ std::vector<WorkRow> workRows()
             [](TfrmOptInquiry &w) { retype(w.edtBondRate, QString()); }),
         inquirySentAmount(
             "TfrmFraInquiry", "mnuFraInquiry",
+            [](TDeskInquiryForm &w) { fraMonth(static_cast<TfrmFraInquiry &>(w), "1"); }),
+        inquiryRefused(
+            "TfrmFraInquiry", "mnuFraInquiry", FraInquiryProfile().newCode,
             [](TDeskInquiryForm &w) { fraMonth(static_cast<TfrmFraInquiry &>(w), "1"); }),
         inquirySentAmount("TfrmIrsInquiry", "mnuIRSInquiry",
                           [](TDeskInquiryForm &w) {

@@ -1,8 +1,11 @@
+#include "NoonTimeZone.h"
 #include "platform/AppLog.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 using namespace korz;
@@ -50,6 +53,55 @@ TEST(Clock, StampsUseTheOffset)
     Clock::setOffsetMs(3000);
     EXPECT_EQ(Clock::hhmmss(), "000001");
     EXPECT_EQ(Clock::yyyymmdd(), "20240106");
+}
+
+// The local time of each instant is the zone's at that instant, though the
+// zone is asked only once a second: across a change to and from summer
+// time, across midnight, before the epoch, and when the zone changes within
+// a second (the instants in the order given, each right after the one
+// before, in the same second of the PC's clock).
+TEST(Clock, LocalTimeIsTheZonesAtEveryInstant)
+{
+    const char *const cet = "CET-1CEST,M3.5.0,M10.5.0/3";
+    struct Case {
+        const char *zone; // TZ
+        const char *utc;
+        const char *local; // yyyy-MM-dd HH:mm:ss.zzz
+        int offsetSeconds;
+    } cases[] = {
+        {cet, "2024-03-31T00:59:59.999Z", "2024-03-31 01:59:59.999", 3600},
+        {cet, "2024-03-31T01:00:00.000Z", "2024-03-31 03:00:00.000", 7200},
+        {cet, "2024-03-31T01:00:00.500Z", "2024-03-31 03:00:00.500", 7200},
+        {cet, "2024-10-27T00:59:59.999Z", "2024-10-27 02:59:59.999", 7200},
+        {cet, "2024-10-27T01:00:00.000Z", "2024-10-27 02:00:00.000", 3600},
+        {cet, "2024-01-05T22:59:59.999Z", "2024-01-05 23:59:59.999", 3600},
+        {cet, "2024-01-05T23:00:00.000Z", "2024-01-06 00:00:00.000", 3600},
+        {cet, "1969-12-31T23:59:59.999Z", "1970-01-01 00:59:59.999", 3600},
+        // The same second in another zone, then back.
+        {"TPE-8", "2024-01-05T23:00:00.000Z", "2024-01-06 07:00:00.000", 28800},
+        {"EST5", "2024-01-05T23:00:00.000Z", "2024-01-05 18:00:00.000", -18000},
+        {cet, "2024-01-05T23:00:00.000Z", "2024-01-06 00:00:00.000", 3600},
+        {"UTC0", "2024-01-05T23:59:59.999Z", "2024-01-05 23:59:59.999", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.utc);
+        korztest::HeldTimeZone zone(c.zone);
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODateWithMs);
+        ASSERT_TRUE(at.isValid());
+        const QDateTime local = Clock::localTimeAt(at.toMSecsSinceEpoch());
+        EXPECT_EQ(local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString(), c.local);
+        EXPECT_EQ(local.offsetFromUtc(), c.offsetSeconds);
+        EXPECT_EQ(local.toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
+    }
+    // The PC's clock, in the process's zone as in one held.
+    for (const char *zone : {static_cast<const char *>(nullptr), cet}) {
+        std::unique_ptr<korztest::HeldTimeZone> held;
+        if (zone)
+            held = std::make_unique<korztest::HeldTimeZone>(zone);
+        const QDateTime qt = QDateTime::currentDateTime(), ours = Clock::now();
+        EXPECT_LT(std::abs(qt.msecsTo(ours)), 1000) << (zone ? zone : "the process's");
+        EXPECT_EQ(qt.offsetFromUtc(), ours.offsetFromUtc()) << (zone ? zone : "the process's");
+    }
 }
 
 TEST(Timer, RunsOnlyWhenEnabledWithPositiveIntervalAndHandler)

@@ -51,7 +51,7 @@ void TInplaceEdit::LoadText(const QString &text)
 void TInplaceEdit::Move(const TRect &loc)
 {
     setGeometry(loc.Left, loc.Top, loc.Width(), loc.Height());
-    if (!isVisible())
+    if (!Placed())
         show();
     if (grid_->hasFocus())
         setFocus();

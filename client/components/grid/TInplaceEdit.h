@@ -29,6 +29,12 @@ class TInplaceEdit : public QLineEdit
     void Move(const TRect &loc);
     // Hides the editor; when it had the focus, the grid takes it back.
     void Hide();
+    // Placed on a cell: its edit is open, also while its window is out of
+    // sight (minimised, hidden), where the editor is not visible. Every
+    // question whether an edit is open asks this: an edit ended out of sight
+    // that took it for closed came back with its window, no longer its
+    // cell's.
+    bool Placed() const { return !isHidden(); }
     void SelectAll();
     void Deselect();
 

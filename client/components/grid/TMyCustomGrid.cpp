@@ -224,14 +224,14 @@ void TMyCustomGrid::InvalidateEditor()
 
 QString TMyCustomGrid::TypedIntoText()
 {
-    if (editor_ && editor_->isVisible())
+    if (editor_ && editor_->Placed())
         return NumericEditKeys::typedInto(editor_);
     return GetEditText(Col(), Row());
 }
 
 int TMyCustomGrid::TypedIntoCaret()
 {
-    if (editor_ && editor_->isVisible())
+    if (editor_ && editor_->Placed())
         return NumericEditKeys::typedAt(editor_);
     return int(GetEditText(Col(), Row()).size());
 }
@@ -285,7 +285,7 @@ void TMyCustomGrid::SetEditText(int, int, const QString &) {}
 
 void TMyCustomGrid::placeEditor()
 {
-    if (editor_ && editorMode_ && editor_->isVisible() && inplaceCol_ >= 0) {
+    if (editor_ && editorMode_ && editor_->Placed() && inplaceCol_ >= 0) {
         TRect r = CellRect(Col(), Row());
         editor_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
     }
@@ -396,7 +396,7 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
     if (VirtualKeyOf(Key) == VK_ESCAPE) {
         // A plain string grid drops the edit: the cell gets back the text it
         // had when the editor opened.
-        if (editorMode_ && !HasOption(goAlwaysShowEditor) && editor_ && editor_->isVisible()) {
+        if (editorMode_ && !HasOption(goAlwaysShowEditor) && editor_ && editor_->Placed()) {
             if (editor_->Modified())
                 editor_->SetText(editor_->LoadedText());
             HideEditor();
@@ -416,7 +416,7 @@ void TMyCustomGrid::WMChar(QChar Key)
 {
     if (HasOption(goEditing) && (Key.unicode() == kCharBack || Key.unicode() >= 32)) {
         ShowEditor();
-        if (editor_ && editor_->isVisible()) {
+        if (editor_ && editor_->Placed()) {
             editor_->ReceiveChar(Key);
             return;
         }
@@ -482,8 +482,11 @@ void TMyCustomGrid::focusChanged(QWidget *old, QWidget *now)
     // The keys lent to another window (a box, a dialog, another child, the
     // main window, the frame of this one minimised) and given back are no
     // leaving and entering of the grid: an edit stays open, as a window's
-    // focused control keeps its place while another window is active.
-    if (!isIn && (!now || Form::windowOf(now) != Form::windowOf(this)))
+    // focused control keeps its place while another window is active. So
+    // are the keys passed on as this window goes out of sight: minimised
+    // alone, its contents hide and Qt hands them to the next control there,
+    // one that cannot be seen, before its frame takes them.
+    if (!isIn && (!now || !now->isVisible() || Form::windowOf(now) != Form::windowOf(this)))
         return;
     const bool wasIn = inGrid_;
     if (!wasIn && isIn) {

@@ -21,7 +21,7 @@ void TRCGrid::BeforeGridMouseDown(TMouseButton Button, TShiftState, int X, int Y
     TRxInplaceEdit *ed = RxEditor();
     // The old cell's edit is validated before the current cell moves.
     if (Button != mbLeft || c < FixedCols() || r < FixedRows() || !mouseAfterEdit_ || !ed ||
-        !ed->isVisible())
+        !ed->Placed())
         return;
     leavePending_ = true;
     EndEdit();
@@ -35,7 +35,7 @@ void TRCGrid::EditEndingOnExit()
 bool TRCGrid::LeaveRuns()
 {
     TRxInplaceEdit *ed = RxEditor();
-    if (!(ed && ed->isVisible()) && !(leavePending_ && mouseAfterEdit_))
+    if (!(ed && ed->Placed()) && !(leavePending_ && mouseAfterEdit_))
         return false;
     leavePending_ = false;
     return true;

@@ -154,7 +154,7 @@ void TRoseColoredGrid::SizeChanged(int OldColCount, int OldRowCount)
 bool TRoseColoredGrid::CanEditShow()
 {
     TRxInplaceEdit *ed = RxEditor();
-    const bool wasVisible = ed && ed->isVisible();
+    const bool wasVisible = ed && ed->Placed();
     bool result = TMyStringGrid::CanEditShow();
     if (ed && (ed->EditorCol != Col() || ed->EditorRow != Row())) {
         if (wasVisible && ed->EditorCol >= 0 && ed->EditorRow >= 0)
@@ -208,7 +208,7 @@ void TRoseColoredGrid::EndEdit()
 {
     editing_ = false;
     TRxInplaceEdit *ed = RxEditor();
-    if (ed && ed->isVisible()) {
+    if (ed && ed->Placed()) {
         HideEdit();
         editLeave(Col(), Row());
     }
@@ -217,7 +217,7 @@ void TRoseColoredGrid::EndEdit()
 void TRoseColoredGrid::EndEdit(bool Cancel)
 {
     TRxInplaceEdit *ed = RxEditor();
-    if (!Cancel || !ed || !ed->isVisible()) {
+    if (!Cancel || !ed || !ed->Placed()) {
         EndEdit();
         return;
     }
@@ -228,7 +228,7 @@ void TRoseColoredGrid::EndEdit(bool Cancel)
 
 void TRoseColoredGrid::AcceptEdit()
 {
-    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->isVisible())
+    if (TRxInplaceEdit *ed = RxEditor(); ed && ed->Placed())
         ed->AcceptAsEnter();
 }
 
@@ -293,7 +293,7 @@ void TRoseColoredGrid::editAccept(int col, int row)
 bool TRoseColoredGrid::LeaveRuns()
 {
     TRxInplaceEdit *ed = RxEditor();
-    return ed && ed->isVisible();
+    return ed && ed->Placed();
 }
 
 void TRoseColoredGrid::editLeave(int col, int row)
@@ -360,7 +360,7 @@ void TRoseColoredGrid::WMChar(QChar Key)
     StartEdit();
     // The typed character goes straight to the editor that just opened.
     TInplaceEdit *ed = InplaceEditor();
-    if (code != kCharReturn && ed && ed->isVisible())
+    if (code != kCharReturn && ed && ed->Placed())
         ed->ReceiveChar(Key);
 }
 

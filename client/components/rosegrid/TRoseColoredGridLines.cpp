@@ -16,7 +16,7 @@ namespace korz
 bool TRoseColoredGrid::hideEditorFor(bool affected)
 {
     TRxInplaceEdit *ed = RxEditor();
-    if (!affected || !ed || !ed->isVisible())
+    if (!affected || !ed || !ed->Placed())
         return false;
     HideEditor();
     return true;
@@ -57,7 +57,7 @@ void TRoseColoredGrid::RemoveRow(int ARow)
     if (ARow < FixedRows() || ARow >= RowCount() || RowCount() == FixedRows() + 1)
         return;
     TRxInplaceEdit *ed = RxEditor();
-    const bool edited = ed && ed->isVisible();
+    const bool edited = ed && ed->Placed();
     const bool editedHere = edited && ed->EditorRow == ARow;
     const bool showAgain = hideEditorFor(edited && ed->EditorRow > ARow);
     if (editedHere) {

@@ -69,7 +69,7 @@ class EditorOptionOff
 
 bool TSortGrid::editorShown() const
 {
-    return InplaceEditor() && InplaceEditor()->isVisible();
+    return InplaceEditor() && InplaceEditor()->Placed();
 }
 
 // ---- selection ----------------------------------------------------------------------------

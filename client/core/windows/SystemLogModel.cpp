@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <cstdio>
 
 namespace korz
 {
@@ -18,9 +19,12 @@ SystemLogModel::~SystemLogModel() = default;
 
 bool SystemLogModel::AddLog(const std::string &text, int level)
 {
-    // One reading of the clock for the file and the list, so both agree.
-    const std::string line =
-        Clock::now().toString(QStringLiteral("HH:mm:ss")).toStdString() + " - " + text;
+    // One reading of the clock for the file and the list, so both agree;
+    // a line a record, so the stamp is made without a format to read.
+    const QTime now = Clock::now().time();
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", now.hour(), now.minute(), now.second());
+    const std::string line = stamp + text;
     WriteLogFile(line); // a failed write loses the line in the file only
     lines_.push_back({line, level});
     return level != 0;

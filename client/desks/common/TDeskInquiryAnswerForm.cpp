@@ -305,7 +305,7 @@ void TDeskInquiryAnswerForm::refresh()
     if (grdInquiry->RowCount() != e.rowCount())
         grdInquiry->SetRowCount(e.rowCount());
     const bool editing = grdInquiry->EditorMode() && grdInquiry->InplaceEditor() &&
-                         grdInquiry->InplaceEditor()->isVisible();
+                         grdInquiry->InplaceEditor()->Placed();
     for (int r = 0; r < e.rowCount(); ++r)
         for (int c = 0; c < e.grid().columns; ++c) {
             if (editing && r == grdInquiry->Row() && c == grdInquiry->Col())

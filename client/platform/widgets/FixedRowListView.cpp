@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
+#include <utility>
 
 namespace korz
 {
@@ -44,6 +45,7 @@ void FixedRowListView::showLastRow()
 void FixedRowListView::showEvent(QShowEvent *event)
 {
     QAbstractItemView::showEvent(event);
+    measureRowsInView();
     // Rows that came while the list could not be seen are followed now, in
     // the list's new size, once its layout is done.
     if (followPending_ && !followTimer_.isActive())
@@ -54,7 +56,8 @@ void FixedRowListView::changeEvent(QEvent *event)
 {
     // The rows are as wide as their text in the new font.
     if (event->type() == QEvent::FontChange) {
-        measureAll();
+        forgetWidths();
+        measureRowsInView();
         updateScrollRanges();
     }
     QAbstractItemView::changeEvent(event);
@@ -65,12 +68,13 @@ void FixedRowListView::setModel(QAbstractItemModel *model)
     if (this->model())
         disconnect(this->model(), nullptr, this, nullptr);
     QAbstractItemView::setModel(model);
-    measureAll();
+    forgetWidths();
     if (!model)
         return;
     // Rows going shorten and narrow the content: the scroll ranges follow.
     const auto removed = [this] {
-        measureAll();
+        forgetWidths();
+        measureRowsInView();
         updateScrollRanges();
         viewport()->update();
     };
@@ -81,7 +85,8 @@ void FixedRowListView::setModel(QAbstractItemModel *model)
 void FixedRowListView::reset()
 {
     QAbstractItemView::reset();
-    measureAll();
+    forgetWidths();
+    measureRowsInView();
     updateScrollRanges();
 }
 
@@ -111,18 +116,55 @@ int FixedRowListView::rowWidth() const
     return std::max(contentWidth_, viewport()->width());
 }
 
-void FixedRowListView::widenFor(int first, int last)
+namespace
 {
-    const QFontMetrics metrics(font());
-    for (int row = first; row <= last; ++row)
-        contentWidth_ =
-            std::max(contentWidth_, metrics.horizontalAdvance(indexOfRow(row).data().toString()));
+// A text's width in columns, by which the widest of a few rows is told
+// without laying them out: a character of the wide scripts (the Chinese
+// ones, the full-width forms) takes two.
+qsizetype columnsOf(const QString &text)
+{
+    qsizetype columns = 0;
+    for (const QChar c : text)
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
 }
+} // namespace
 
-void FixedRowListView::measureAll()
+void FixedRowListView::forgetWidths()
 {
     contentWidth_ = 0;
-    widenFor(0, rows() - 1);
+    measured_.assign(size_t(std::max(0, rows())), false);
+}
+
+void FixedRowListView::measureRowsInView()
+{
+    if (!isVisible() || !model())
+        return;
+    const int count = rows();
+    if (measured_.size() != size_t(count))
+        measured_.resize(size_t(count), false);
+    const int first = std::max(0, rowAtY(0));
+    const int last = std::min(count - 1, rowAtY(viewport()->height() - 1));
+    qsizetype widestColumns = -1;
+    QString widest;
+    for (int row = first; row <= last; ++row) {
+        if (measured_[size_t(row)])
+            continue;
+        measured_[size_t(row)] = true;
+        QString text = indexOfRow(row).data().toString();
+        const qsizetype columns = columnsOf(text);
+        if (columns > widestColumns) {
+            widestColumns = columns;
+            widest = std::move(text);
+        }
+    }
+    if (widestColumns < 0)
+        return;
+    const int width = fontMetrics().horizontalAdvance(widest);
+    if (width > contentWidth_) {
+        contentWidth_ = width;
+        updateScrollRanges();
+    }
 }
 
 QRect FixedRowListView::visualRect(const QModelIndex &index) const
@@ -269,6 +311,7 @@ void FixedRowListView::updateScrollRanges()
 
 void FixedRowListView::updateGeometries()
 {
+    measureRowsInView();
     updateScrollRanges();
     QAbstractItemView::updateGeometries();
 }
@@ -276,6 +319,8 @@ void FixedRowListView::updateGeometries()
 void FixedRowListView::scrollContentsBy(int dx, int dy)
 {
     QAbstractItemView::scrollContentsBy(dx, dy * rowHeight_);
+    if (dy != 0)
+        measureRowsInView();
 }
 
 // Qt's view asks the display server where the pointer is whenever a scroll
@@ -289,10 +334,13 @@ void FixedRowListView::horizontalScrollbarValueChanged(int) {}
 void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     if (parent == rootIndex()) {
-        widenFor(start, end);
+        if (size_t(start) <= measured_.size())
+            measured_.insert(measured_.begin() + start, size_t(end - start + 1), false);
         updateScrollRanges();
-        if (start * rowHeight_ - verticalOffset() < viewport()->height())
+        if (start * rowHeight_ - verticalOffset() < viewport()->height()) {
+            measureRowsInView();
             viewport()->update();
+        }
     }
     QAbstractItemView::rowsInserted(parent, start, end);
 }
@@ -301,8 +349,10 @@ void FixedRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex
                                    const QList<int> &roles)
 {
     if (topLeft.isValid() && topLeft.parent() == rootIndex()) {
-        widenFor(topLeft.row(), bottomRight.row());
-        updateScrollRanges();
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            if (size_t(row) < measured_.size())
+                measured_[size_t(row)] = false;
+        measureRowsInView();
     }
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }

@@ -4,7 +4,13 @@
 // million rows takes a new row at the cost of a list of ten, where QListView
 // lays every row out again. Rows are drawn by the item delegate, only those
 // in view, from the row's left edge; the content is as wide as the widest
-// row's text in the list's font.
+// row's text in the list's font among the rows that were in view.
+//
+// A row's width is weighed only when the row can be seen: rows that come
+// while the list is hidden or minimised, or pass below the view unseen, cost
+// nothing, and of the rows that come into view at once (a pass's new rows
+// as the list follows them) only the one of the most columns is laid out in
+// the font.
 //
 // It scrolls by whole rows, as a list box of fixed item height does: the
 // vertical scroll bar counts rows, so no gesture leaves part of a row at the
@@ -13,6 +19,7 @@
 // none while it cannot be seen, and never a question to the display server.
 #include <QAbstractItemView>
 #include <QTimer>
+#include <vector>
 
 namespace korz
 {
@@ -62,13 +69,19 @@ class FixedRowListView : public QAbstractItemView
     // The row at a height of the viewport, not limited to the rows there are.
     int rowAtY(int y) const;
     int rowWidth() const;
-    void widenFor(int first, int last);
-    void measureAll();
+    // The content's width and the rows weighed forgotten (a new font,
+    // rows gone).
+    void forgetWidths();
+    // The rows in view not weighed yet widen the content to the widest of
+    // them, while the list can be seen.
+    void measureRowsInView();
     void updateScrollRanges();
     void showLastRow();
 
     const int rowHeight_;
     int contentWidth_ = 0;
+    // Per row: weighed since it came, changed or the font changed.
+    std::vector<bool> measured_;
     // The last row waits to be followed: at the end of this pass, or when
     // the list comes into view.
     bool followPending_ = false;

@@ -553,16 +553,21 @@ int Form::ShowModal()
 {
     if (modalWait_)
         return mrNone;
-    modalResult_ = mrNone;
-    setWindowModality(Qt::ApplicationModal);
-    placeOverOwner();
-    QWidget::show();
-    keepOnScreen();
-    raise();
     const QPointer<Form> self(this);
     bool ownerClosed = false;
     {
         ModalWait wait(parentWidget());
+        // Opened for a window closed for good: it never shows.
+        if (wait.ownerClosed()) {
+            modalResult_ = mrCancel;
+            return modalResult_;
+        }
+        modalResult_ = mrNone;
+        setWindowModality(Qt::ApplicationModal);
+        placeOverOwner();
+        QWidget::show();
+        keepOnScreen();
+        raise();
         modalWait_ = &wait;
         wait.run();
         ownerClosed = wait.ownerClosed();

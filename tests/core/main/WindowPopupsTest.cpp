@@ -218,12 +218,14 @@ TEST_F(ChildPopups, EveryKindClosesByEveryWayOfLeaving)
 
     // The children are opened first, second, then the one with the popups:
     // Ctrl+F6 goes round to the first, Ctrl+Shift+F6, Ctrl+Tab, a close and
-    // a minimise to the second (the one active before).
+    // a minimise to the second (the one active before). A way for the child
+    // alone opens it without the other two.
     enum Keys { First, Second, TheBox, Nobody };
     struct Way {
         const char *what;
         std::function<void(PopupChild &, TypingChild &first, TypingChild &second)> leave;
         Keys keys;
+        bool alone = false;
     };
     QPointer<QMessageBox> box;
     const Way ways[] = {
@@ -275,6 +277,12 @@ TEST_F(ChildPopups, EveryKindClosesByEveryWayOfLeaving)
              w.setWindowState(Form::State::Minimized);
          },
          Second},
+        {"全部最小化, the child alone",
+         [&](PopupChild &w, TypingChild &, TypingChild &) {
+             main->MenuItem("N35")->trigger();
+             EXPECT_EQ(w.WindowState(), Form::State::Minimized);
+         },
+         Nobody, true},
     };
 
     // One case: the popup open when the way of leaving comes.
@@ -318,7 +326,8 @@ TEST_F(ChildPopups, EveryKindClosesByEveryWayOfLeaving)
             QPointer<PopupChild> left = new PopupChild;
             QApplication::setActiveWindow(main.get());
             for (Form *f : std::initializer_list<Form *>{first, second, left})
-                f->Show();
+                if (f == left || !way.alone)
+                    f->Show();
             QCoreApplication::sendPostedEvents();
             leaveWithThePopupOpen(o, way, left, first, second);
             delete box;

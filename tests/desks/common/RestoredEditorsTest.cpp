@@ -186,6 +186,32 @@ TEST_F(RestoredEditors, EveryWayBackGivesTheKeysToTheOpenEditor)
              ASSERT_EQ(w.WindowState(), Form::State::Minimized);
              sub->showNormal();
          }},
+        // Alone, a minimised child stays the active one: its edit lives on
+        // out of sight, unless the host ends it meanwhile (every quote of the
+        // desk cleared); an edit ended so never comes back.
+        {"alone, minimised and restored by its frame",
+         [&](Form &w, TypingChild &other) {
+             other.Hide();
+             settle();
+             auto *sub = static_cast<QMdiSubWindow *>(w.frame());
+             sub->showMinimized();
+             settle();
+             ASSERT_EQ(w.WindowState(), Form::State::Minimized);
+             sub->showNormal();
+         }},
+        {"alone, minimised while the host clears the desk's quotes, restored by its frame",
+         [&](Form &w, TypingChild &other) {
+             other.Hide();
+             settle();
+             auto *sub = static_cast<QMdiSubWindow *>(w.frame());
+             sub->showMinimized();
+             settle();
+             ASSERT_EQ(w.WindowState(), Form::State::Minimized);
+             SendMessage(w.Handle(), WM_DISPATCHDATA, cmTCPData,
+                         "0590" + std::string(8, ' ') + "101700" + "0000" + "1");
+             settle();
+             sub->showNormal();
+         }},
         {"minimised, then chosen again from the menu",
          [&](Form &w, TypingChild &) {
              w.setWindowState(Form::State::Minimized);

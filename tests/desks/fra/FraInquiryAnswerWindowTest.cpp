@@ -163,7 +163,9 @@ TEST_F(FraInquiryAnswerWindowTest, AltKeysWhileARateIsEdited)
     }
 }
 
-// End is dropped in the grid; Ctrl with a letter is no key of the window.
+// End is dropped in the grid, and in a cell's editor, where the caret stays
+// (a quote window's editor takes it to the end); Ctrl with a letter is no
+// key of the window.
 TEST_F(FraInquiryAnswerWindowTest, KeysTheGridDrops)
 {
     receive(list({body("I0001", "00001")}));
@@ -184,6 +186,12 @@ TEST_F(FraInquiryAnswerWindowTest, KeysTheGridDrops)
         EXPECT_EQ(g->Col(), E::cBuyAmount) << c.key;
         EXPECT_EQ(window->cmdReject->text(), QString::fromUtf8(c.reject)) << c.key;
     }
+    typeInto(E::cBuyRate, 1, "1.66");
+    key(Qt::Key_Home);
+    key(Qt::Key_End);
+    key(Qt::Key_2);
+    EXPECT_EQ(g->Col(), E::cBuyRate);
+    EXPECT_EQ(window->engine().cell(E::cBuyRate, 1), "21.66");
     EXPECT_EQ(main.records().size(), 1u); // the list request only
 }
 

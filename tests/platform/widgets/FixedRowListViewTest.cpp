@@ -185,6 +185,7 @@ TEST(FixedRowListView, EveryGestureScrollsByWholeRowsAndTheRangesFollowTheRows)
         {"a long line in a wider font",
          [](ListOnScreen &l) { l.model.setData(l.model.index(kRows - 1, 0), kLongLine); },
          [](ListOnScreen &l) {
+             QTest::keyClick(&l.view, Qt::Key_End); // in view: its width counts
              QFont wider = l.view.font();
              wider.setPixelSize(20);
              l.view.setFont(wider);
@@ -206,4 +207,83 @@ TEST(FixedRowListView, EveryGestureScrollsByWholeRowsAndTheRangesFollowTheRows)
         EXPECT_TRUE(l.topRowWhole() || l.model.rowCount() == 0);
         c.check(l);
     }
+}
+
+namespace
+{
+
+// A list model that counts the times its rows' text is asked for.
+class CountingModel : public QStringListModel
+{
+  public:
+    mutable int asked = 0;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            ++asked;
+        return QStringListModel::data(index, role);
+    }
+};
+
+} // namespace
+
+// A list following rows as they come asks for the text only of the rows it
+// shows: none while hidden, and of the rows that come between two passes
+// only those the view shows once it has followed them; the widest of those
+// sets the width. Each row laid out as it came cost the message log 41 % of
+// the main thread at 20,000 records a second, also while it was minimised.
+// A long line that passed below the view unseen widens it once scrolled to.
+TEST(FixedRowListView, OnlyTheRowsInViewAreAskedForTheirText)
+{
+    CountingModel model;
+    FixedRowListView view{kRowHeight};
+    view.setModel(&model);
+    view.resize(200, 150);
+    const auto add = [&](int n, int longAt = -1) {
+        for (int i = 0; i < n; ++i) {
+            const int row = model.rowCount();
+            model.insertRows(row, 1);
+            model.setData(model.index(row, 0),
+                          i == longAt ? kLongLine : QStringLiteral("row") + QString::number(row));
+            view.followLastRow();
+        }
+    };
+    const auto endPastView = [&] {
+        return view.fontMetrics().horizontalAdvance(kLongLine) -
+               view.horizontalScrollBar()->value() - view.viewport()->width();
+    };
+    const int many = 1000;
+
+    add(many, many / 2); // hidden: the long line too
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.asked, 0);
+
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(model.asked, many / 10);
+    EXPECT_EQ(view.currentIndex().row(), many - 1);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0); // the long line not seen
+
+    model.asked = 0;
+    add(many, many / 2); // one pass: its long line passes below the view unseen
+    QCoreApplication::processEvents();
+    EXPECT_LT(model.asked, many / 10);
+    EXPECT_EQ(view.currentIndex().row(), 2 * many - 1);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    // The newest row long: in view as it is followed.
+    add(1, 0);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view.horizontalScrollBar()->maximum(), 0);
+    ListOnScreen::dragThumb(view.horizontalScrollBar(), view.viewport()->width());
+    EXPECT_EQ(endPastView(), 0);
+
+    // One that passed unseen, scrolled to once the font grew: the width is
+    // that of the rows in view in the new font.
+    QFont wider = view.font();
+    wider.setPixelSize(20);
+    view.setFont(wider);
+    view.scrollTo(model.index(many + many / 2, 0), QAbstractItemView::PositionAtTop);
+    ListOnScreen::dragThumb(view.horizontalScrollBar(), view.viewport()->width());
+    EXPECT_EQ(endPastView(), 0);
 }

@@ -1,4 +1,5 @@
 #include "platform/widgets/Form.h"
+#include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "platform/ModalWait.h"
 #include "platform/WindowMessages.h"
@@ -44,6 +45,22 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Counts the times a widget is shown while it lives.
+class ShowCounter : public QObject
+{
+  public:
+    explicit ShowCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
 
 // A window whose close asks once: "close?".
 class Asking : public Probe
@@ -235,7 +252,9 @@ TEST_F(FormFixture, AFormClosedUnderItsOwnQuestionIsNotClosedAgain)
 // login), or frees its owner, while the loop runs or while the question of
 // its own close (OK pressed) is up. Either ends the loop with Cancel; once
 // answered, the question closes nothing more, and the owner, held while the
-// loop ran, goes once it has returned.
+// loop ran, goes once it has returned. An owner the logout freed before
+// (under a box its code was in) opens neither the window nor a file
+// dialog: both answer nothing.
 TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
 {
     struct Case {
@@ -243,12 +262,14 @@ TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
         bool underTheQuestion;
         bool freesTheOwner;
         int closes; // of the modal window
+        bool beforeItOpens = false;
     };
     const Case cases[] = {
         {"the logout closes it while its loop runs", false, false, 1},
         {"the logout frees its owner while its loop runs", false, true, 0},
         {"the logout closes it under its question", true, false, 1},
         {"the logout frees its owner under its question", true, true, 0},
+        {"the logout freed its owner before it opened", false, true, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,6 +279,11 @@ TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
         QPointer<Asking> dialog = new Asking(Form::Style::Normal, owner);
         dialog->setWindowFlags(Qt::Dialog);
         dialog->asks = c.underTheQuestion;
+        ShowCounter shows(dialog);
+        if (c.beforeItOpens) {
+            const ModalWait box; // the box the owner's code waited in
+            owner->Close();
+        }
         const auto logout = [&] {
             if (c.freesTheOwner)
                 owner->Close();
@@ -279,6 +305,14 @@ TEST_F(FormFixture, AModalWindowClosedUnderItsLoopOrItsQuestionEndsAsCancelled)
         EXPECT_EQ(dialog->closes, c.closes);
         EXPECT_EQ(boxes.count(), c.underTheQuestion ? 1 : 0);
         EXPECT_FALSE(dialog->isModal());
+        if (c.beforeItOpens) {
+            ModalWait::atNextLoop({});
+            EXPECT_EQ(shows.count, 0) << "opened for a window closed for good";
+            ScriptedFileDialogs dialogs;
+            dialogs.answer(QStringLiteral("chosen.csv"));
+            EXPECT_EQ(AskSaveFileName(owner, QStringLiteral("csv (*.csv)")), QString());
+            EXPECT_TRUE(dialogs.asked().empty());
+        }
         delete dialog.data();
         flushDeletes();
         EXPECT_EQ(owner.isNull(), c.freesTheOwner);

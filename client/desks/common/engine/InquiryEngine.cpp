@@ -233,6 +233,7 @@ void InquiryEngine::InquiryAction()
     dueDate_ = e.dueDate;
     stored_ = e.storedCells;
     sent_ = e;
+    termsBeforeSend_ = sentTerms_;
     state_ = RequestState::NewSent;
     waitTicks_ = 0;
     EnableInquiryInputs(false);
@@ -240,7 +241,7 @@ void InquiryEngine::InquiryAction()
         // Nothing went out: nothing to wait for.
         state_ = RequestState::Idle;
         clearInquiryRow();
-        setInfo(big5("新增詢價失敗！"));
+        newInquiryFailed();
         EnableInquiryInputs(true);
         return;
     }
@@ -248,6 +249,14 @@ void InquiryEngine::InquiryAction()
     sentTerms_ = TermsOf(e);
     tmrInquiry_.start(INT_MAX);
     changed();
+}
+
+void InquiryEngine::newInquiryFailed()
+{
+    // What the host holds is what it held before: the terms that went are
+    // typed work again, which a logout or a close asks about.
+    sentTerms_ = termsBeforeSend_;
+    setInfo(big5("新增詢價失敗！"));
 }
 
 InquiryEngine::Terms InquiryEngine::TermsOf(const InquiryEntry &e) const
@@ -411,7 +420,7 @@ void InquiryEngine::inquiryTick()
     waitTicks_ = 0;
     // No request stays waiting: the window takes the next action.
     state_ = RequestState::Idle;
-    setInfo(big5("新增詢價失敗！"));
+    newInquiryFailed();
     EnableInquiryInputs(true);
     MessageBox(MsgKind::Information, QString::fromUtf8("新增詢價單超出時間！"));
 }
@@ -487,7 +496,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
         accepted_ = false;
         clearInquiryRow();
         waitTicks_ = 0;
-        setInfo(big5("新增詢價失敗！"));
+        newInquiryFailed();
         EnableInquiryInputs(true);
         MessageBox(MsgKind::Error,
                    QString::fromUtf8("新增詢價單錯誤！\r\n") + fromBig5(replyErrorText(rec)));
@@ -501,7 +510,7 @@ void InquiryEngine::ProcessNewInquiryReply(const std::string &rec)
         appLog(big5("詢價：新增詢價回應但詢價單號不符[") + inquiryNo_ + "/" + no + "]", 2);
         accepted_ = false;
         clearInquiryRow();
-        setInfo(big5("新增詢價失敗！"));
+        newInquiryFailed();
     } else {
         live_ = true;
         accepted_ = true;

@@ -139,6 +139,8 @@ class InquiryEngine
     void deleteTick();
     void EnableInquiryInputs(bool on);
     void setInfo(const std::string &text);
+    // "新增詢價失敗！", the sent terms back to those before it.
+    void newInquiryFailed();
     void changed();
     bool loggedIn() const;
     void clearInquiryRow();
@@ -164,6 +166,9 @@ class InquiryEngine
     // The entry of the inquiry last sent: its option terms for the dialog.
     InquiryEntry sent_;
     Terms sentTerms_;
+    // The sent terms before the new inquiry in flight: they are again when
+    // it fails.
+    Terms termsBeforeSend_;
     bool inputs_ = true;
     FrameCommands commands_{frame_};
 };
