@@ -34,6 +34,9 @@ const std::vector<OwnWrite> &ownWrites()
         {Written::Printout, "EXPORTS/*.pdf", How::Replaced},
         {Written::Registry, "CONFIG/registry.ini", How::Replaced},
         {Written::InstanceLock, "CONFIG/instance-*.lock", How::Locked},
+        {Written::ProfileMark, "DATA/UpLoad/USER.changed", How::Replaced},
+        {Written::ProfileCopy, "EXPORTS/UserProfile-local-*/*", How::Replaced},
+        {Written::ProfileDefault, "DATA/DownLoad/UserProfile.tar.gz", How::Replaced},
     };
     return writes;
 }
@@ -80,13 +83,19 @@ static const char *notReplaced(Written What)
     return howOf(What) == How::Appended ? "it is only appended to" : "it is made by its own writer";
 }
 
+// A file replaced whole: written fresh beside Dest and renamed over it.
+static bool replaceWhole(const std::string &Dest,
+                         const std::function<bool(int fd, std::string *error)> &Fill,
+                         std::string *Error);
+static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std::string *Error);
+
 bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
                      std::string *Error)
 {
     if (howOf(What) != How::Replaced)
         return refuse(Error, "write", Dest, notReplaced(What));
-    return writeAtomically(Dest, Fill, Error);
+    return replaceWhole(Dest, Fill, Error);
 }
 
 bool writeAtomically(Written What, const std::string &Dest, const std::string &Bytes,
@@ -94,7 +103,7 @@ bool writeAtomically(Written What, const std::string &Dest, const std::string &B
 {
     if (howOf(What) != How::Replaced)
         return refuse(Error, "write", Dest, notReplaced(What));
-    return writeAtomically(Dest, Bytes, Error);
+    return replaceWhole(Dest, Bytes, Error);
 }
 
 namespace
@@ -139,9 +148,9 @@ bool takeName(const std::string &temp, const std::string &Dest, bool ok, bool cl
 
 } // namespace
 
-bool writeAtomically(const std::string &Dest,
-                     const std::function<bool(int fd, std::string *error)> &Fill,
-                     std::string *Error)
+static bool replaceWhole(const std::string &Dest,
+                         const std::function<bool(int fd, std::string *error)> &Fill,
+                         std::string *Error)
 {
     std::string temp;
     const int fd = freshFileBeside(Dest, temp, Error);
@@ -171,9 +180,9 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
     return takeName(temp, Dest, true, true, Error);
 }
 
-bool writeAtomically(const std::string &Dest, const std::string &Bytes, std::string *Error)
+static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std::string *Error)
 {
-    return writeAtomically(
+    return replaceWhole(
         Dest,
         [&](int fd, std::string *error) {
             if (writeAll(fd, Bytes.data(), Bytes.size()))

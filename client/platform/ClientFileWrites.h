@@ -40,6 +40,9 @@ enum class Written {
     Printout,        // a print to a PDF file
     Registry,        // the per-user registry file, written by Qt's settings
     InstanceLock,    // the lock of the one running instance, made by Qt's lock file
+    ProfileMark,     // the profile's marks beside the upload: changed, and agreed with korzgw
+    ProfileCopy,     // a file of the user folder copied aside whole (restore, set-aside copies)
+    ProfileDefault,  // the default profile's files copied for a dealer (Group.ini, the archive)
 };
 
 enum class How {
@@ -84,13 +87,6 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
 // link, a device) is removed by name, never opened. False with Error set
 // when it cannot be (a folder).
 bool clearForItsWriter(Written What, const std::string &Path, std::string *Error = nullptr);
-// The profile's own writes, which name no kind yet.
-bool writeAtomically(const std::string &Dest,
-                     const std::function<bool(int fd, std::string *error)> &Fill,
-                     std::string *Error = nullptr);
-bool writeAtomically(const std::string &Dest, const std::string &Bytes,
-                     std::string *Error = nullptr);
-
 // A file appended to: opened as above or created; append() writes each piece
 // whole at the end, in one unbuffered write where it can.
 class AppendFile

@@ -51,7 +51,7 @@ bool copyWhole(const std::string &from, const std::string &to, std::string &erro
         error = big5("無法讀取 ") + from + big5("：") + in.why();
         return false;
     }
-    return ClientFiles::writeAtomically(to, bytes, &error);
+    return ClientFiles::writeAtomically(ClientFiles::Written::ProfileCopy, to, bytes, &error);
 }
 
 ProfileRestore::RenameCall renameCall;

@@ -29,7 +29,7 @@ bool copyWhole(const std::string &from, const std::string &to)
 {
     std::string bytes;
     return ClientFiles::readFile(from, bytes) == ClientFiles::Read::Ok &&
-           ClientFiles::writeAtomically(to, bytes);
+           ClientFiles::writeAtomically(ClientFiles::Written::ProfileDefault, to, bytes);
 }
 
 } // namespace
