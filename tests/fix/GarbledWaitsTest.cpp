@@ -76,7 +76,9 @@ void callerPause(int64_t due)
     const int64_t second = (now / 1000 + 1) * 1000;
     const int64_t to = std::max(now + 1, std::min(second, due));
     uClockAdvance(to - now);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    // A session thread that waits for a CPU gets its turn before the clock
+    // moves again: the clock never runs ahead of it by more than one step.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     while (uNowMs() <= to && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
