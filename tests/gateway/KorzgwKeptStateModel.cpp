@@ -77,6 +77,8 @@ struct Model {
     std::array<int, 4> ranges{};
     // The firm's numbers korzgw holds besides the model's users'.
     std::vector<long> otherNumbers;
+    // The IDs of users removed: added again, they start afresh.
+    std::set<std::string> gone;
 
     bool taken(const std::string &id) const { return users.count(id) || others.count(id); }
     std::string nextNumber() const
@@ -365,11 +367,20 @@ void agrees(const Model &m, Korzgw &k)
     RC_ASSERT(said == std::string());
 }
 
+// An ID to add: drawn, one a user window is often given, or one removed.
+rc::Gen<std::string> newId(const Model &m)
+{
+    std::vector<std::string> known = {"a,b", "#a", "chen.w", "lin w", "o'neil", "a+b", "100%"};
+    known.insert(known.end(), m.gone.begin(), m.gone.end());
+    return rc::gen::weightedOneOf<std::string>({{3, textOf(8)}, {1, rc::gen::elementOf(known)}});
+}
+
 // The manager adds a user from the next day (0401 I).
 struct AddUser : Command {
-    std::string id = *textOf(8);
+    std::string id;
     std::string name = *textOf(10);
     std::string password = "pw" + std::to_string(*rc::gen::inRange(100000, 999999));
+    explicit AddUser(const Model &m) : id(*newId(m)) {}
 
     std::string answer(const Model &m) const
     {
@@ -595,6 +606,7 @@ struct NextDay : Command {
     {
         for (auto u = m.users.begin(); u != m.users.end();) {
             if (u->second.deleting) {
+                m.gone.insert(u->first);
                 u = m.users.erase(u);
             } else {
                 u->second.pending = false;
@@ -680,8 +692,8 @@ rc::detail::TestParams params()
     // ctest's run: a fixed seed, a size that keeps it short.
     if (!std::getenv("RC_PARAMS")) {
         p.seed = 1087;
-        p.maxSuccess = 4;
-        p.maxSize = 30;
+        p.maxSuccess = 12;
+        p.maxSize = 40;
     }
     return p;
 }
