@@ -118,7 +118,8 @@ bool loadHolidays(const std::string &path, std::map<std::string, std::string> &h
 {
     CsvTable t;
     if (!t.load(path,
-                {{{"date", CsvCell::Digits}, {"types", CsvCell::Digits, CsvCount::OneOrBlank}}},
+                {{keyColumn("date", CsvCell::Digits),
+                  {"types", CsvCell::Digits, CsvCount::OneOrBlank}}},
                 error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
@@ -134,7 +135,7 @@ bool loadHolidays(const std::string &path, std::map<std::string, std::string> &h
 bool loadBonds(const std::string &path, std::vector<BondInfo> &bonds, std::string &error)
 {
     const char *const dates[] = {"issue", "maturity", "firstTrade", "ratingDate"};
-    CsvForm form{{{"id"},
+    CsvForm form{{keyColumn("id"),
                   {"domestic", CsvCell::Digits},
                   {"taxRate", CsvCell::Number},
                   // Negative: not fixed yet.
@@ -230,7 +231,7 @@ bool AdminQueries::loadFirms(const std::string &path, std::string &error)
     };
     CsvTable t;
     if (!t.load(path,
-                {{{"firm", CsvCell::Digits},
+                {{keyColumn("firm", CsvCell::Digits),
                   {"name"},
                   optional("ename"),
                   optional("taxId"),

@@ -70,7 +70,7 @@ bool BondSpotMarket::load(const std::string &folder, bool sample, std::string &e
     bonds_.clear();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     CsvTable bonds;
-    if (!bonds.load(dir + "bonds.csv", {{{"id"}}}, error))
+    if (!bonds.load(dir + "bonds.csv", {{keyColumn("id")}}, error))
         return false;
     for (size_t r = 0; r < bonds.rowCount(); ++r) {
         BondSpot b;
@@ -83,8 +83,8 @@ bool BondSpotMarket::load(const std::string &folder, bool sample, std::string &e
         return true;
     CsvTable spot;
     // The yields and the amount are read as the control's bond-spot reads them.
-    if (!spot.load(dir + "bondspot.csv", {{{"bond"}, {"high"}, {"low"}, {"latest"}, {"amount"}}},
-                   error))
+    if (!spot.load(dir + "bondspot.csv",
+                   {{keyColumn("bond"), {"high"}, {"low"}, {"latest"}, {"amount"}}}, error))
         return false;
     for (size_t r = 0; r < spot.rowCount(); ++r) {
         std::string why;

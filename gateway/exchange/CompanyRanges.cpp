@@ -28,7 +28,8 @@ bool isRangeDigits(const std::string &s)
 const CsvForm &rangesForm()
 {
     static const CsvForm form = [] {
-        CsvForm f{{{"firm"}}};
+        CsvForm f{{keyColumn("firm")}};
+        f.escaped = true;
         for (const char *p : kRangeProductNames)
             f.columns.push_back({p, CsvCell::Digits});
         return f;
@@ -122,8 +123,7 @@ bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
                     error);
             values[size_t(p)] = std::atoi(v.c_str());
         }
-        if (!ranges.emplace(firm, values).second)
-            return t.refuse(r, "a second row of " + firm, error);
+        ranges.emplace(firm, values);
     }
     ranges_.swap(ranges);
     return true;
@@ -133,14 +133,14 @@ bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges, std::s
 {
     if (keepFile_.empty())
         return true;
-    std::string text = "# The company quote ranges korzgw keeps (written by korzgw).\n" +
-                       CsvTable::header(rangesForm()) + "\n";
+    std::vector<std::vector<std::string>> rows;
     for (const auto &r : ranges) {
-        text += r.first;
+        rows.push_back({r.first});
         for (int v : r.second)
-            text += "," + zeroPadded(v, 3);
-        text += "\n";
+            rows.back().push_back(zeroPadded(v, 3));
     }
+    const std::string text = CsvTable::text(
+        rangesForm(), "The company quote ranges korzgw keeps (written by korzgw).", rows);
     // On disk before the answer: a crash leaves the old ranges or the new.
     return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }

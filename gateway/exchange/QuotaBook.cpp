@@ -38,12 +38,19 @@ bool amountOf(const std::string &text, long long &units)
     return true;
 }
 
+CsvForm keptForm(CsvForm form)
+{
+    form.escaped = true;
+    return form;
+}
+
 // The kept tables: a firm's quotas granted to a counterparty
 // ("dealerquotas.csv"), a trader's ("quotas.csv"), each quota as an amount.
 const CsvForm &quotaForm(const std::string &table)
 {
-    static const CsvForm dealers = quotaFileForm({{"firm"}, {"dealer"}}),
-                         traders = quotaFileForm({{"user"}});
+    static const CsvForm dealers =
+                             keptForm(quotaFileForm({keyColumn("firm"), keyColumn("dealer")})),
+                         traders = keptForm(quotaFileForm({keyColumn("user")}));
     return table == "quotas.csv" ? traders : dealers;
 }
 
@@ -93,11 +100,15 @@ bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
     return true;
 }
 
-bool QuotaBook::readTraders(const CsvTable &t, std::string &error)
+bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone,
+                            std::string &error)
 {
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
+        // Removed by this start's day turn: his quotas go with him.
+        if (!u && gone.count(t.cell(r, "user")))
+            continue;
         if (!u)
             return t.refuse(r, "no user " + t.cell(r, "user"), error);
         std::vector<std::string> q;
@@ -115,16 +126,20 @@ bool QuotaBook::readTraders(const CsvTable &t, std::string &error)
     return true;
 }
 
-bool QuotaBook::load(const std::string &sampleDealerFile, std::string &error)
+bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
+                     std::string &error)
 {
     CsvTable dealers, traders;
     if (!dealers.loadKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile,
                                   quotaForm("dealerquotas.csv"), error) ||
         (!dealers.from().empty() && !readDealers(dealers, error)))
         return false;
-    return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
-                                    error) &&
-           (traders.from().empty() || readTraders(traders, error));
+    if (!traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
+                                  error) ||
+        (!traders.from().empty() && !readTraders(traders, gone, error)))
+        return false;
+    tradersKept_ = !traders.from().empty();
+    return true;
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -331,15 +346,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
 
     // Every user's trader quotas as they will stand, for the kept file.
-    std::map<std::string, Quotas> allTraders;
-    for (const GatewayUser &u : logic_.data().users()) {
-        if (u.quotas.empty())
-            continue;
-        Quotas q{};
-        for (size_t i = 0; i < kQuotas && i < u.quotas.size(); ++i)
-            amountOf(u.quotas[i], q[i]);
-        allTraders[u.id] = q;
-    }
+    std::map<std::string, Quotas> allTraders = traderQuotas();
     for (const auto &t : newTraders)
         allTraders[t.first] = t.second;
     std::string error;
@@ -353,6 +360,7 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
     dealers_.swap(newDealers);
     keeps_ = true;
+    tradersKept_ = true;
     for (const auto &t : newTraders) {
         GatewayUser *u = logic_.mutableData().findUser(t.first);
         u->quotas.clear();
@@ -374,22 +382,15 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
 {
     if (keepDir_.empty())
         return true;
-    std::string d = "# The dealer quotas korzgw keeps (written by korzgw).\n" +
-                    CsvTable::header(quotaForm("dealerquotas.csv")) + "\n";
+    std::vector<std::vector<std::string>> rows;
     for (const auto &q : dealers) {
-        d += q.first.first + "," + q.first.second;
+        rows.push_back({q.first.first, q.first.second});
         for (long long a : q.second)
-            d += "," + std::to_string(a);
-        d += "\n";
+            rows.back().push_back(std::to_string(a));
     }
-    std::string t = "# The trader quotas korzgw keeps (written by korzgw).\n" +
-                    CsvTable::header(quotaForm("quotas.csv")) + "\n";
-    for (const auto &q : traders) {
-        t += q.first;
-        for (long long a : q.second)
-            t += "," + std::to_string(a);
-        t += "\n";
-    }
+    const std::string d = CsvTable::text(
+        quotaForm("dealerquotas.csv"), "The dealer quotas korzgw keeps (written by korzgw).", rows);
+    const std::string t = tradersText(traders);
     // Both on disk before the answer, or neither replaced: a crash or a full
     // disk leaves the old quotas or the new.
     const std::string dealerPath = keptPath("dealerquotas.csv"),
@@ -402,6 +403,40 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
     if (torn)
         torn_ = error + " after " + dealerPath + " was replaced";
     return false;
+}
+
+std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const auto &q : traders) {
+        rows.push_back({q.first});
+        for (long long a : q.second)
+            rows.back().push_back(std::to_string(a));
+    }
+    return CsvTable::text(quotaForm("quotas.csv"),
+                          "The trader quotas korzgw keeps (written by korzgw).", rows);
+}
+
+std::map<std::string, QuotaBook::Quotas> QuotaBook::traderQuotas() const
+{
+    std::map<std::string, Quotas> all;
+    for (const GatewayUser &u : logic_.data().users()) {
+        if (u.quotas.empty())
+            continue;
+        Quotas q{};
+        for (size_t i = 0; i < kQuotas && i < u.quotas.size(); ++i)
+            amountOf(u.quotas[i], q[i]);
+        all[u.id] = q;
+    }
+    return all;
+}
+
+std::vector<FileReplacement> QuotaBook::keptTraders() const
+{
+    if (keepDir_.empty() || !tradersKept_)
+        return {};
+    const std::string path = keptPath("quotas.csv");
+    return {{path, tradersText(traderQuotas()), path + ".part"}};
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

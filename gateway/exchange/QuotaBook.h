@@ -18,10 +18,12 @@
 #include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayData.h"
+#include "stores/GatewayIo.h"
 
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +72,12 @@ class QuotaBook
     // The kept quotas, else the sample's dealer quotas (none for an empty
     // name; the trader quotas the users already hold); false with a reason for a file it cannot
     // read or that names an unknown firm or user.
-    bool load(const std::string &sampleDealerFile, std::string &error);
+    // Rows of users gone (removed by this start's day turn) are left out.
+    bool load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
+              std::string &error);
+    // The kept trader quotas as they stand now (none while korzgw keeps
+    // none): what a user's removal writes in its step.
+    std::vector<FileReplacement> keptTraders() const;
     // The files in the catalog and the change files' checks.
     void install(FileCatalog &catalog, UploadNotices &notices);
 
@@ -111,7 +118,10 @@ class QuotaBook
     bool mayDeclare(const GatewayUser &user) const;
     // The kept or sample table's quotas.
     bool readDealers(const CsvTable &t, std::string &error);
-    bool readTraders(const CsvTable &t, std::string &error);
+    bool readTraders(const CsvTable &t, const std::set<std::string> &gone, std::string &error);
+    // Every user's trader quotas, by ID, and the kept table of them.
+    std::map<std::string, Quotas> traderQuotas() const;
+    static std::string tradersText(const std::map<std::string, Quotas> &traders);
     // Both kept files replaced together; false with the reason (torn_ set
     // when they are left apart) when they are not.
     bool save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
@@ -131,6 +141,8 @@ class QuotaBook
     // Whether the market has quotas: a dealer quota file was read or quotas
     // were declared.
     bool keeps_ = false;
+    // Whether the trader quotas are kept (read from the store or declared).
+    bool tradersKept_ = false;
     std::string torn_;
 };
 

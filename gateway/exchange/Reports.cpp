@@ -50,7 +50,7 @@ bool Reports::load(const std::string &folder, std::string &error)
                 {{{"weekdays", CsvCell::Digits, CsvCount::OneOrBlank},
                   {"code", CsvCell::Digits, CsvCount::OneOrBlank},
                   {"title"},
-                  {"name"}}},
+                  keyColumn("name")}},
                 error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {

@@ -30,8 +30,11 @@ void sortUnique(std::vector<std::string> &codes)
 }
 
 // The lists as korzgw keeps them and the sample gives them.
-const CsvForm kListsForm = {
-    {{"firm", CsvCell::Digits}, {"product"}, {"dealers", CsvCell::Digits, CsvCount::Words}}};
+const CsvForm kListsForm = {{keyColumn("firm", CsvCell::Digits),
+                             keyColumn("product"),
+                             {"dealers", CsvCell::Digits, CsvCount::Words}},
+                            false,
+                            true};
 
 } // namespace
 
@@ -82,8 +85,7 @@ bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
             if (!eligible(firm, c, product))
                 return t.refuse(r, c + " is no other firm of " + product, error);
         sortUnique(codes);
-        if (!lists_.emplace(std::make_pair(firm, product), codes).second)
-            return t.refuse(r, "a second list of " + firm + " " + product, error);
+        lists_.emplace(std::make_pair(firm, product), codes);
     }
     return true;
 }
@@ -94,14 +96,15 @@ bool SuspendedLists::save(
 {
     if (keepFile_.empty())
         return true;
-    std::string text = "# The suspended counterparty lists korzgw keeps (written by korzgw).\n" +
-                       CsvTable::header(kListsForm) + "\n";
+    std::vector<std::vector<std::string>> rows;
     for (const auto &l : lists) {
-        text += l.first.first + "," + l.first.second + ",";
+        std::string dealers;
         for (size_t i = 0; i < l.second.size(); ++i)
-            text += (i ? " " : "") + l.second[i];
-        text += "\n";
+            dealers += (i ? " " : "") + l.second[i];
+        rows.push_back({l.first.first, l.first.second, dealers});
     }
+    const std::string text = CsvTable::text(
+        kListsForm, "The suspended counterparty lists korzgw keeps (written by korzgw).", rows);
     // On disk before the answer: a crash leaves the old lists or the new.
     return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
 }

@@ -39,6 +39,16 @@ bool digitsOrBlank(const std::string &s)
            (t.empty() || t == s.substr(0, t.size()));
 }
 
+// Text the user window can type: no control byte (a line end, a tab, NUL),
+// which would also break the lines of the user and quota files.
+bool typable(const std::string &s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 unsigned long long rightsOf(const std::string &text)
 {
     return std::strtoull(text.c_str(), nullptr, 10);
@@ -66,53 +76,24 @@ std::string put(std::string line, Span s, const std::string &value)
     return line;
 }
 
-// The kept table's cells: "%", ",", CR and LF written as "%" and two hex digits.
-std::string escape(const std::string &s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == '%' || c == ',' || c == '\r' || c == '\n') {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescape(const std::string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 // The user table as korzgw keeps it: its day, then a line per user.
-const CsvForm kKeptUsersForm = {{{"user", CsvCell::Escaped},
-                                 {"password", CsvCell::Escaped},
+const CsvForm kKeptUsersForm = {{keyColumn("user"),
+                                 {"password"},
                                  {"firm"},
                                  {"disabled", CsvCell::Flag},
                                  {"loginKind"},
                                  {"userType", CsvCell::Digits},
-                                 {"userName", CsvCell::Escaped},
+                                 {"userName"},
                                  {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank},
                                  {"pending", CsvCell::Flag},
                                  {"nextUserType", CsvCell::Digits, CsvCount::OneOrBlank},
                                  {"nextStatus"},
-                                 {"eLastName", CsvCell::Escaped},
-                                 {"eFirstName", CsvCell::Escaped},
-                                 {"telArea", CsvCell::Escaped},
-                                 {"telNumber", CsvCell::Escaped},
-                                 {"telExt", CsvCell::Escaped}},
+                                 {"eLastName"},
+                                 {"eFirstName"},
+                                 {"telArea"},
+                                 {"telNumber"},
+                                 {"telExt"}},
+                                true,
                                 true};
 
 } // namespace
@@ -167,10 +148,10 @@ bool UserAdmin::start(std::string &error)
     std::vector<GatewayUser> users;
     for (size_t r = 0; r < table.rowCount(); ++r) {
         GatewayUser u;
-        u.id = unescape(table.cell(r, "user"));
+        u.id = table.cell(r, "user");
         if (u.id.empty())
             return table.refuse(r, "a user without ID", error);
-        u.password = unescape(table.cell(r, "password"));
+        u.password = table.cell(r, "password");
         u.firm = table.cell(r, "firm");
         if (!logic_.data().findFirm(u.firm))
             return table.refuse(r, "no firm " + u.firm, error);
@@ -180,7 +161,7 @@ bool UserAdmin::start(std::string &error)
             return table.refuse(r, "the login kind is neither N nor F", error);
         u.loginKind = kind[0];
         u.userType = table.cell(r, "userType");
-        u.userName = unescape(table.cell(r, "userName"));
+        u.userName = table.cell(r, "userName");
         u.userNumber = table.cell(r, "userNumber");
         u.pending = table.cell(r, "pending") == "Y";
         u.nextUserType = table.cell(r, "nextUserType");
@@ -189,11 +170,11 @@ bool UserAdmin::start(std::string &error)
             (next.size() == 1 && std::string("ASFD").find(next) == std::string::npos))
             return table.refuse(r, "the next status is none of A, S, F and D", error);
         u.nextStatus = next.empty() ? 0 : next[0];
-        u.eLastName = unescape(table.cell(r, "eLastName"));
-        u.eFirstName = unescape(table.cell(r, "eFirstName"));
-        u.telArea = unescape(table.cell(r, "telArea"));
-        u.telNumber = unescape(table.cell(r, "telNumber"));
-        u.telExt = unescape(table.cell(r, "telExt"));
+        u.eLastName = table.cell(r, "eLastName");
+        u.eFirstName = table.cell(r, "eFirstName");
+        u.telArea = table.cell(r, "telArea");
+        u.telNumber = table.cell(r, "telNumber");
+        u.telExt = table.cell(r, "telExt");
         // Quotas stay the sample's.
         if (const GatewayUser *sample = logic_.data().findUser(u.id))
             u.quotas = sample->quotas;
@@ -202,6 +183,7 @@ bool UserAdmin::start(std::string &error)
     logic_.mutableData().setUsers(users);
     if (day < day_) {
         const int changed = turnDay();
+        removedAtStart_ = removing_;
         if (log_)
             log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
                  " users changed");
@@ -221,19 +203,35 @@ bool UserAdmin::save() const
 {
     if (keepFile_.empty())
         return true;
-    std::ostringstream out;
-    out << day_ << "\r\n" << CsvTable::header(kKeptUsersForm) << "\r\n";
-    for (const GatewayUser &u : logic_.data().users()) {
-        out << escape(u.id) << ',' << escape(u.password) << ',' << u.firm << ','
-            << (u.disabled ? "Y" : "N") << ',' << u.loginKind << ',' << u.userType << ','
-            << escape(u.userName) << ',' << u.userNumber << ',' << (u.pending ? "Y" : "N") << ','
-            << u.nextUserType << ',' << (u.nextStatus ? std::string(1, u.nextStatus) : "") << ','
-            << escape(u.eLastName) << ',' << escape(u.eFirstName) << ',' << escape(u.telArea) << ','
-            << escape(u.telNumber) << ',' << escape(u.telExt) << "\r\n";
-    }
+    std::vector<std::vector<std::string>> rows;
+    for (const GatewayUser &u : logic_.data().users())
+        rows.push_back({u.id, u.password, u.firm, u.disabled ? "Y" : "N",
+                        std::string(1, u.loginKind), u.userType, u.userName, u.userNumber,
+                        u.pending ? "Y" : "N", u.nextUserType,
+                        u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName,
+                        u.eFirstName, u.telArea, u.telNumber, u.telExt});
+    const std::string text =
+        CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day_);
     // On disk before the answer: a crash leaves the old table or the new.
+    // A removal takes the user's profile first, then the tables naming him,
+    // the user table last.
     std::string error;
-    if (replaceFileDurably(keepFile_, out.str(), keepFile_ + ".new", error))
+    for (auto u = removing_.begin(); u != removing_.end();) {
+        std::string why;
+        if (profileAside_ && !profileAside_(*u, why)) {
+            if (log_)
+                log_("users: the profile of removed user " + *u + " cannot be set aside: " + why +
+                     "; the user table is not written");
+            return false;
+        }
+        u = removing_.erase(u);
+    }
+    std::vector<FileReplacement> files;
+    if (ownedTables_)
+        files = ownedTables_();
+    files.push_back({keepFile_, text, keepFile_ + ".new"});
+    bool torn = false;
+    if (replaceFilesDurably(files, error, torn))
         return true;
     if (log_)
         log_("users: " + error);
@@ -257,8 +255,10 @@ int UserAdmin::turnDay()
         const bool changes =
             u.pending || u.nextStatus || (!u.nextUserType.empty() && u.nextUserType != u.userType);
         changed += changes ? 1 : 0;
-        if (u.nextStatus == 'D')
+        if (u.nextStatus == 'D') {
+            removing_.insert(u.id);
             continue;
+        }
         u.pending = false;
         if (!u.nextUserType.empty())
             u.userType = u.nextUserType;
@@ -360,6 +360,11 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         !digitsOrBlank(cut(rec, f_.telArea)) || !digitsOrBlank(cut(rec, f_.tel)) ||
         !digitsOrBlank(cut(rec, f_.telExt)))
         return UserUpdateError::Format;
+    // Any ID the user window takes is kept, whatever it holds but control
+    // bytes; so are the names.
+    for (const FieldSpot *f : {&f_.id, &f_.password, &f_.name, &f_.lastName, &f_.firstName})
+        if (!typable(cut(rec, *f)))
+            return UserUpdateError::Format;
     const unsigned long long byRights = rightsOf(by->userType);
     const bool maintainer = maintains(byRights) && by->status() != 'F';
     const bool own = id == by->id;

@@ -7,8 +7,10 @@
 
 #include "exchange/ExchangeLogic.h"
 #include "stores/FileCatalog.h"
+#include "stores/GatewayIo.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,19 @@ class UserAdmin
     // effect. Answers how many users changed.
     int nextDay();
 
+    // What a user's removal takes with him, kept in the step that removes
+    // him: every other kept table that names users, as it stands without
+    // him (written before the user table, so that a crash between leaves
+    // him in it, to go again), and his stored profile, set aside before
+    // either (never served to a later user of his ID).
+    using OwnedTables = std::function<std::vector<FileReplacement>()>;
+    void setOwnedTables(OwnedTables tables) { ownedTables_ = std::move(tables); }
+    using SetAside = std::function<bool(const std::string &user, std::string &why)>;
+    void setProfileAside(SetAside aside) { profileAside_ = std::move(aside); }
+    // The users this start's day turn removed: a kept table still naming
+    // them (written before korzgw had them gone) is read without them.
+    const std::set<std::string> &removedAtStart() const { return removedAtStart_; }
+
     // The firm's user file (Big5 lines of 111 bytes, CR LF).
     std::string userFile(const std::string &firm) const;
     // The 0402 error code of an update by this user ("0000" when applied).
@@ -83,6 +98,11 @@ class UserAdmin
     std::string keepFile_;
     Log log_;
     std::string day_;
+    OwnedTables ownedTables_;
+    SetAside profileAside_;
+    std::set<std::string> removedAtStart_;
+    // Removed users whose removal is not kept yet.
+    mutable std::set<std::string> removing_;
 };
 
 } // namespace korzgw

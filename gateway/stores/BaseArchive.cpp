@@ -43,7 +43,7 @@ bool listFiles(const std::string &dir, std::vector<std::string> &names, std::str
 bool bondList(const std::string &path, std::string &bytes, std::string &error)
 {
     CsvTable bonds;
-    if (!bonds.load(path, {{{"id"}, {"name"}, {"whenIssued", CsvCell::Flag}}}, error))
+    if (!bonds.load(path, {{keyColumn("id"), {"name"}, {"whenIssued", CsvCell::Flag}}}, error))
         return false;
     bytes.clear();
     for (size_t r = 0; r < bonds.rowCount(); ++r) {

@@ -4,6 +4,7 @@
 #include "stores/GatewayText.h"
 
 #include <algorithm>
+#include <map>
 
 namespace korzgw
 {
@@ -57,11 +58,6 @@ bool holdsOne(CsvCell cell, const std::string &s)
         return holdsOne(CsvCell::Number, s.compare(0, 1, "-") == 0 ? s.substr(1) : s);
     case CsvCell::Flag:
         return s == "Y" || s == "N";
-    case CsvCell::Escaped:
-        for (size_t i = 0; i < s.size(); ++i)
-            if (s[i] == '%' && !(i + 2 < s.size() && isHex(s[i + 1]) && isHex(s[i + 2])))
-                return false;
-        return true;
     }
     return false;
 }
@@ -107,9 +103,6 @@ std::string what(const CsvColumn &column)
     case CsvCell::Flag:
         kind = words ? "Y or N words" : "Y or N";
         break;
-    case CsvCell::Escaped:
-        kind = "text as korzgw escapes it (\"%\" before two hex digits only)";
-        break;
     }
     return kind + (words                                  ? " separated by blanks"
                    : column.count == CsvCount::OneOrBlank ? " or blank"
@@ -117,6 +110,58 @@ std::string what(const CsvColumn &column)
 }
 
 } // namespace
+
+std::string CsvTable::escape(const std::string &value)
+{
+    std::string out;
+    for (char c : value) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (c == '%' || c == ',' || c == '#' || b < 0x20 || b == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool CsvTable::unescape(const std::string &cell, std::string &value)
+{
+    value.clear();
+    for (size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '%') {
+            value += cell[i];
+            continue;
+        }
+        if (!(i + 2 < cell.size() && isHex(cell[i + 1]) && isHex(cell[i + 2])))
+            return false;
+        value += static_cast<char>(std::stoi(cell.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+std::string CsvTable::row(const CsvForm &form, const std::vector<std::string> &values)
+{
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i)
+        line += (i ? "," : "") + (form.escaped ? escape(values[i]) : values[i]);
+    return line + "\n";
+}
+
+std::string CsvTable::text(const CsvForm &form, const std::string &comment,
+                           const std::vector<std::vector<std::string>> &rows,
+                           const std::string &day)
+{
+    std::string t = form.dayFirst ? day + "\n" : std::string();
+    t += "# " + comment + "\n" + header(form) + "\n";
+    for (const std::vector<std::string> &r : rows)
+        t += row(form, r);
+    return t;
+}
 
 bool CsvTable::load(const std::string &path, const CsvForm &form, std::string &error)
 {
@@ -159,6 +204,8 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
     if (text.back() != '\n')
         return fail(lastLine(text), kCut, error);
     size_t headerLine = 0;
+    // Each key's line.
+    std::map<std::vector<std::string>, size_t> keys;
     const auto take = [&](size_t n, const std::string &line) {
         if (form.dayFirst && n == 1) {
             if (!allDigits(line) || line.size() != 8)
@@ -191,12 +238,39 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
                             std::to_string(headerLine) + ") names " +
                             std::to_string(header_.size()),
                         error);
+        if (form.escaped)
+            for (std::string &cell : cells) {
+                std::string value;
+                if (!unescape(cell, value))
+                    return fail(n,
+                                "holds \"" + cell +
+                                    "\", which is not a cell as korzgw writes it (\"%\" before "
+                                    "two hex digits only)",
+                                error);
+                cell = value;
+            }
         for (const CsvColumn &c : form.columns) {
             const int i = column(c.name);
             if (i >= 0 && !holds(c, cells[size_t(i)]))
                 return fail(n,
                             "holds " + std::string(c.name) + " \"" + cells[size_t(i)] +
                                 "\", which is not " + what(c),
+                            error);
+        }
+        std::vector<std::string> key;
+        std::string named;
+        for (const CsvColumn &c : form.columns)
+            if (c.key) {
+                const int i = column(c.name);
+                key.push_back(i < 0 ? std::string() : cells[size_t(i)]);
+                named += (named.empty() ? "" : " ") + key.back();
+            }
+        if (!key.empty()) {
+            const auto first = keys.emplace(key, n);
+            if (!first.second)
+                return fail(n,
+                            "repeats the key \"" + named + "\" of line " +
+                                std::to_string(first.first->second),
                             error);
         }
         rows_.push_back(std::move(cells));
@@ -208,6 +282,8 @@ bool CsvTable::parse(const std::string &path, const std::string &text, const Csv
         return false;
     if (!headerLine)
         return fail(0, "it has no header line", error);
+    if (form.needsRows && rows_.empty())
+        return fail(0, "it has no row after its header", error);
     return true;
 }
 

@@ -1,5 +1,8 @@
 // Every table korzgw reads, of its data folder and of its store: comma-
 // separated lines, "#" comments, the first other line names the columns.
+// A table korzgw keeps is written and read through one form: every cell of
+// it escaped (so no cell holds a comma, a line end or a "#" that would make
+// its row a comment), each read back as it was written.
 // Columns are looked up by name, so a table may grow columns without
 // breaking its readers. Each reader names the columns it reads and what
 // their cells hold, and the table is read strictly here or not at all: a
@@ -30,8 +33,6 @@ enum class CsvCell {
     SignedNumber,
     // "Y" or "N".
     Flag,
-    // Text korzgw wrote escaped: "%" only before two hex digits.
-    Escaped,
 };
 
 // How many of them a cell holds.
@@ -50,13 +51,29 @@ struct CsvColumn {
     // Whether a table's header may lack it (its cells are then blank): a
     // column that tables grew later.
     bool optional = false;
+    // Part of the row's key: no two rows of a table hold the same key.
+    bool key = false;
 };
+
+// A key column (CsvColumn::key).
+inline CsvColumn keyColumn(const char *name, CsvCell cell = CsvCell::Text)
+{
+    CsvColumn c{name, cell};
+    c.key = true;
+    return c;
+}
 
 // What a reader takes of a table.
 struct CsvForm {
     std::vector<CsvColumn> columns;
     // The first line holds the day the table belongs to (yyyymmdd).
     bool dayFirst = false;
+    // A table korzgw writes: every cell escaped (escape()), "%" only before
+    // two hex digits, and read back unescaped.
+    bool escaped = false;
+    // A table without a row is refused (the firms, users and terminals a
+    // data folder must have).
+    bool needsRows = false;
 };
 
 class CsvTable
@@ -80,6 +97,20 @@ class CsvTable
 
     // The header line of a form, as korzgw writes the tables it keeps.
     static std::string header(const CsvForm &form);
+    // A row of an escaped form as korzgw writes it: the values in the form's
+    // column order, each escaped, the line end "\n" after them.
+    static std::string row(const CsvForm &form, const std::vector<std::string> &values);
+    // A whole table of the form as korzgw keeps it: its day (a dayFirst
+    // form), a comment line saying what it is, the header and the rows.
+    static std::string text(const CsvForm &form, const std::string &comment,
+                            const std::vector<std::vector<std::string>> &rows,
+                            const std::string &day = std::string());
+    // A cell of a kept table: "%", ",", "#" and every control byte written as
+    // "%" and two hex digits, every other byte as it is.
+    static std::string escape(const std::string &value);
+    // The value an escaped cell holds; false when a "%" has no two hex
+    // digits after it.
+    static bool unescape(const std::string &cell, std::string &value);
     // Whether a table's text ends with a line end, as every table korzgw
     // reads must (a last line without one was cut): false with the file and
     // the line. The record layouts' tables, of another form, keep it too.
@@ -97,7 +128,8 @@ class CsvTable
     // The day of a form whose first line holds it.
     const std::string &day() const { return day_; }
     size_t rowCount() const { return rows_.size(); }
-    // The cell, or empty when the table lacks an optional column.
+    // The cell (unescaped, for an escaped form), or empty when the table
+    // lacks an optional column.
     std::string cell(size_t row, const std::string &name) const;
     // Refuses the table for a row a reader cannot take: error names the
     // file, the row's line and why (for a kept table, with what to do).

@@ -8,7 +8,7 @@ namespace korzgw
 namespace
 {
 
-// A code or user ID becomes part of a path only when it cannot leave the folder.
+// A code becomes part of a path only when it cannot leave the folder.
 bool safeName(const std::string &s)
 {
     if (s.empty() || s.size() > 32)
@@ -21,6 +21,10 @@ bool safeName(const std::string &s)
     }
     return true;
 }
+
+// The longest user ID a profile is stored for: eight bytes, the ID field of
+// the user records, with room for what the file channel's own field holds.
+const size_t kLongestUser = 32;
 
 std::string trimRight(const std::string &s)
 {
@@ -41,9 +45,38 @@ void FileCatalog::log(const std::string &line) const
         log_(line);
 }
 
+std::string FileCatalog::profileName(const std::string &user)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (char c : user) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            c == '_' || c == '-') {
+            name += c;
+        } else {
+            name += '%';
+            name += kHex[b >> 4];
+            name += kHex[b & 0xF];
+        }
+    }
+    return name;
+}
+
 std::string FileCatalog::profilePath(const std::string &user) const
 {
-    return profileDir_ + "/" + user + ".tar.gz";
+    return profileDir_ + "/" + profileName(user) + ".tar.gz";
+}
+
+bool FileCatalog::setProfileAside(const std::string &user, std::string &why) const
+{
+    if (profileDir_.empty() || user.empty() || user.size() > kLongestUser)
+        return true;
+    const std::string path = profilePath(user);
+    if (!setAsideDurably(path, path + ".removed", why))
+        return false;
+    log("profile of removed user " + user + " set aside as " + path + ".removed");
+    return true;
 }
 
 std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
@@ -66,7 +99,7 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
         return FileStatus::Empty;
     std::string error;
     if (code == profileCode()) {
-        if (profileDir_.empty() || !safeName(user))
+        if (profileDir_.empty() || user.empty() || user.size() > kLongestUser)
             return FileStatus::NoProfile;
         // Only a plain file by the user's own name in the store's own folder
         // is his profile: nothing through a link, nothing that would hold
@@ -124,7 +157,8 @@ std::string FileCatalog::canUpload(const std::string &code, const std::string &r
         return trimRight(rawUser).empty() ? FileStatus::Denied : FileStatus::Ok;
     if (code != profileCode())
         return FileStatus::UnknownCode;
-    return safeName(trimRight(rawUser)) ? FileStatus::Ok : FileStatus::NoProfile;
+    const std::string user = trimRight(rawUser);
+    return !user.empty() && user.size() <= kLongestUser ? FileStatus::Ok : FileStatus::NoProfile;
 }
 
 bool FileCatalog::takeUpload(const std::string &code, const std::string &rawUser,

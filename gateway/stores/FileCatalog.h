@@ -36,7 +36,7 @@ class FileCatalog
 {
   public:
     // Files named by their code ("003", "004", ...) in filesDir; profiles
-    // kept as profileDir/<user>.tar.gz (profileDir, a folder of korzgw's
+    // kept as profileDir/<profileName(user)>.tar.gz (profileDir, a folder of korzgw's
     // store, created when missing and never used through a link; an empty
     // profileDir keeps none).
     FileCatalog(std::string filesDir, std::string profileDir);
@@ -93,6 +93,16 @@ class FileCatalog
     void hold(const std::string &code) { held_.insert(code); }
     void release(const std::string &code) { held_.erase(code); }
     bool held(const std::string &code) const { return held_.count(code) != 0; }
+
+    // A user's ID as the name his profile is kept under: letters, digits,
+    // "_" and "-" as they are (the names profiles were always kept under),
+    // every other byte as "%" and two hex digits, so that any ID the user
+    // records carry has a name of its own that stays in the folder.
+    static std::string profileName(const std::string &user);
+    // A removed user's profile set aside (as <name>.tar.gz.removed, over an
+    // earlier one), never served to a later user of his ID: true once it is
+    // so, or when he has none; else false with the reason.
+    bool setProfileAside(const std::string &user, std::string &why) const;
 
     static const char *keepAliveCode() { return "999"; }
     static const char *profileCode() { return "U01"; }

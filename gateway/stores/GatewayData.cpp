@@ -44,21 +44,27 @@ std::string orDefault(const std::string &s, const char *fallback)
     return s.empty() ? std::string(fallback) : s;
 }
 
-const CsvForm kFirmsForm = {{{"firm", CsvCell::Digits},
+const CsvForm kFirmsForm = {{keyColumn("firm", CsvCell::Digits),
                              {"name"},
                              {"brokerType", CsvCell::Digits, CsvCount::OneOrBlank, true},
                              {"businessEntity", CsvCell::Digits, CsvCount::OneOrBlank, true},
-                             {"products", CsvCell::Text, CsvCount::One, true}}};
-const CsvForm kUsersForm = {{{"user"},
+                             {"products", CsvCell::Text, CsvCount::One, true}},
+                            false,
+                            false,
+                            true};
+const CsvForm kUsersForm = {{keyColumn("user"),
                              {"password"},
                              {"firm"},
                              {"disabled", CsvCell::Flag, CsvCount::OneOrBlank},
                              {"loginKind"},
                              {"userType", CsvCell::Digits, CsvCount::OneOrBlank, true},
                              {"userName"},
-                             {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank}}};
-const CsvForm kQuotasForm = quotaFileForm({{"user"}});
-const CsvForm kTerminalsForm = {{{"msgSenderID"}, {"fileSenderID"}}};
+                             {"userNumber", CsvCell::Digits, CsvCount::OneOrBlank}},
+                            false,
+                            false,
+                            true};
+const CsvForm kQuotasForm = quotaFileForm({keyColumn("user")});
+const CsvForm kTerminalsForm = {{keyColumn("msgSenderID"), {"fileSenderID"}}, false, false, true};
 
 } // namespace
 

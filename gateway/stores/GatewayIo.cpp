@@ -18,7 +18,9 @@ struct Placeholder {
     const char *word;
     const char *more; // the characters it may hold besides letters and digits
 };
-const Placeholder kPlaceholders[] = {{"USER", "_-"}, {"SESSION", "._-"}, {"N", nullptr}};
+// A user's ID in a file name as FileCatalog writes it: "%" and two hex digits
+// for each byte but letters, digits, "_" and "-".
+const Placeholder kPlaceholders[] = {{"USER", "_-%"}, {"SESSION", "._-"}, {"N", nullptr}};
 
 bool holds(const Placeholder &p, char c)
 {
@@ -205,9 +207,9 @@ bool readAll(int fd, size_t bound, std::string &bytes, std::string &why, int &fa
 const std::vector<StoreName> &storeNames()
 {
     static const std::vector<StoreName> names = {
-        {"users.csv", StoreUse::Table, kTableBound},
+        {"users.csv", StoreUse::Table, kTableBound, "user"},
         {"users.csv.new", StoreUse::Temporary, 0},
-        {"quotas.csv", StoreUse::Table, kTableBound},
+        {"quotas.csv", StoreUse::Table, kTableBound, "user"},
         {"quotas.csv.part", StoreUse::Temporary, 0},
         {"dealerquotas.csv", StoreUse::Table, kTableBound},
         {"dealerquotas.csv.part", StoreUse::Temporary, 0},
@@ -224,6 +226,7 @@ const std::vector<StoreName> &storeNames()
         {"profiles", StoreUse::Folder, 0},
         {"profiles/USER.tar.gz", StoreUse::Profile, kProfileBound},
         {"profiles/USER.tar.gz.part", StoreUse::Temporary, 0},
+        {"profiles/USER.tar.gz.removed", StoreUse::Removed, 0},
         {"SESSION.body", StoreUse::Session, 0},
         {"SESSION.header", StoreUse::Session, 0},
         {"SESSION.seqnums", StoreUse::Session, 0},
@@ -390,8 +393,7 @@ bool replaceFileDurably(const std::string &path, const std::string &bytes, const
     return replaceFilesDurably({{path, bytes, temp}}, error, torn);
 }
 
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         bool &torn)
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error, bool &torn)
 {
     torn = false;
     // The temporary files written so far, from one on.
@@ -414,6 +416,20 @@ bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string 
         }
     for (const FileReplacement &f : files)
         syncFolderOf(f.path);
+    return true;
+}
+
+bool setAsideDurably(const std::string &path, const std::string &aside, std::string &why)
+{
+    if (!storeName(path) || !storeName(aside)) {
+        why = kNoSuchName;
+        return false;
+    }
+    if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+        why = "cannot rename " + path + " to " + aside + ": " + std::strerror(errno);
+        return false;
+    }
+    syncFolderOf(aside);
     return true;
 }
 

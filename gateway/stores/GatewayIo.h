@@ -50,6 +50,9 @@ enum class StoreUse {
     // What a day store korzgw cannot read is renamed to when it is set
     // aside; a name taken by anything is left as it is.
     Aside,
+    // What a removed user's profile is renamed to: whatever had the name
+    // goes (a link itself, never what it names); read by nobody.
+    Removed,
 };
 
 // A name in korzgw's store folder: USER stands for a user's ID, SESSION for
@@ -59,6 +62,9 @@ struct StoreName {
     StoreUse use;
     // The most korzgw reads of it (0: korzgw reads none of it).
     size_t bound;
+    // A table's column naming users: a user's removal takes his rows (a
+    // name with USER goes with him too).
+    const char *userColumn = nullptr;
 };
 // Every name korzgw reads or writes in its store, and no other.
 const std::vector<StoreName> &storeNames();
@@ -131,8 +137,13 @@ struct FileReplacement {
 // temporary file is removed, and torn stays false; torn is true when a
 // rename failed after an earlier one succeeded: the files are then neither
 // all old nor all new, and nothing here can undo it.
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         bool &torn);
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error, bool &torn);
+
+// Sets a file of korzgw's store aside under another name of it (the file
+// itself, a link never followed; what the other name held before is
+// replaced), the folder synced: true once it is so on disk or when there is
+// no such file, else false with the system's reason.
+bool setAsideDurably(const std::string &path, const std::string &aside, std::string &why);
 
 // Makes the folder and every missing one above it (mode 0700), a relative
 // path's from the working folder; what cannot be made is left to the first

@@ -3,6 +3,7 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayText.h"
 
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -75,17 +76,17 @@ const CsvForm kQuotesForm = {{{"product"},
                               {"sellRate", CsvCell::Number, CsvCount::OneOrBlank},
                               {"sellQty", CsvCell::Digits, CsvCount::OneOrBlank}}};
 const CsvForm kOptionBondsForm = {
-    {{"bond"}, {"flag", CsvCell::Flag}, {"strikes", CsvCell::Number, CsvCount::Words}}};
-const CsvForm kBulletinForm = {{{"serial", CsvCell::Digits},
-                                {"line", CsvCell::Digits},
+    {keyColumn("bond"), {"flag", CsvCell::Flag}, {"strikes", CsvCell::Number, CsvCount::Words}}};
+const CsvForm kBulletinForm = {{keyColumn("serial", CsvCell::Digits),
+                                keyColumn("line", CsvCell::Digits),
                                 {"category", CsvCell::Digits},
                                 {"product"},
                                 {"date", CsvCell::Digits, CsvCount::OneOrBlank},
-                                {"mark"},
+                                {"mark", CsvCell::Digits},
                                 {"text"}}};
-const CsvForm kDealsForm = {{{"product"},
+const CsvForm kDealsForm = {{keyColumn("product"),
                              {"time", CsvCell::Digits},
-                             {"ticket"},
+                             keyColumn("ticket"),
                              {"buyer"},
                              {"seller"},
                              {"instrument"},
@@ -110,6 +111,8 @@ bool MarketBook::loadQuotes(const std::string &path, std::string &error)
         return false;
     for (const BookLayout &b : kBooks)
         quotes_[b.name];
+    // A book's levels may be alike, but a ticket is one quote's: its key.
+    std::set<std::pair<std::string, std::string>> tickets;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const BookLayout *book = bookLayout(t.cell(r, "product"));
         const std::string key = t.cell(r, "key");
@@ -122,6 +125,9 @@ bool MarketBook::loadQuotes(const std::string &path, std::string &error)
         if (!bookSide(t, r, "buy", book->rateOnly, buy, why) ||
             !bookSide(t, r, "sell", book->rateOnly, sell, why))
             return t.refuse(r, why, error);
+        for (const char *side : {"buyTicket", "sellTicket"})
+            if (!t.cell(r, side).empty() && !tickets.emplace(book->name, t.cell(r, side)).second)
+                return t.refuse(r, "a second quote of ticket " + t.cell(r, side), error);
         quotes_[book->name] += key + buy + sell + "\r\n";
     }
     return true;
@@ -166,6 +172,8 @@ bool MarketBook::loadBulletin(const std::string &path, std::string &error)
             return t.refuse(r, error, error);
         if (text.size() > 60)
             return t.refuse(r, "the text is longer than 60 bytes", error);
+        if (t.cell(r, "mark").size() != 4)
+            return t.refuse(r, "the mark is not four digits", error);
         std::string line = padLeft(t.cell(r, "serial"), 4, '0') +
                            padLeft(t.cell(r, "line"), 2, '0') +
                            padLeft(t.cell(r, "category"), 2, '0') +

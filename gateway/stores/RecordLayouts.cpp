@@ -207,15 +207,26 @@ bool RecordLayouts::loadFields(const std::string &dir, std::string &error)
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
+    // An emptied file of layouts is refused by its name, not by a record
+    // that later misses its fields.
+    const auto read = [&error](const std::string &path, std::string &text) {
+        std::vector<FieldRow> rows;
+        std::vector<std::string> bare;
+        if (!readFileBytes(path, text, error) || !tableRows(path, text, rows, bare, error))
+            return false;
+        if (rows.empty() && bare.empty())
+            error = path + ": it holds no record layout";
+        return !rows.empty() || !bare.empty();
+    };
     std::vector<NamedText> files;
     for (const std::string &name : names) {
         std::string text;
-        if (!readFileBytes(dir + "/" + name, text, error))
+        if (!read(dir + "/" + name, text))
             return false;
         files.push_back({dir + "/" + name, text});
     }
     std::string items;
-    if (!readFileBytes(dir + "/items.csv", items, error))
+    if (!read(dir + "/items.csv", items))
         return false;
     if (files.empty()) {
         error = dir + " holds no record layouts";
@@ -234,6 +245,10 @@ bool RecordLayouts::parseLines(const std::string &text, std::string &error)
         return false;
     if (!bare.empty()) {
         error = std::string(kFileLines) + ": " + bare.front() + " has no fields";
+        return false;
+    }
+    if (rows.empty()) {
+        error = std::string(kFileLines) + ": it holds no file lines";
         return false;
     }
     std::map<std::string, FieldLayout> lines;

@@ -10,6 +10,7 @@
 #include "Watchdog.h"
 #include "exchange/ControlVerbs.h"
 #include "exchange/ExchangeAssembly.h"
+#include "exchange/UserAdmin.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayLog.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -222,6 +224,8 @@ Planted expected(const StoreName &name, const Kind &kind)
         // A folder cannot go: the write that needs its name fails.
         return folder ? Planted::Refused : Planted::MadeFresh;
     case StoreUse::Aside:
+    case StoreUse::Removed:
+        // Only a day store set aside, or a user removed, takes its name.
         return Planted::LeftAsItIs;
     case StoreUse::Folder:
         // A folder is what korzgw keeps there.
@@ -287,7 +291,8 @@ TEST_P(EveryStoreName, IsRefusedByNameOrMadeFreshAndNothingOutsideChanges)
             ASSERT_TRUE(there);
             EXPECT_EQ(now.st_mode, planted.st_mode);
             EXPECT_EQ(now.st_ino, planted.st_ino);
-            EXPECT_EQ(korztest::readFileBytes(store + "/day.store.unread-2"), "no day store\n");
+            if (aside)
+                EXPECT_EQ(korztest::readFileBytes(store + "/day.store.unread-2"), "no day store\n");
             break;
         }
     }
@@ -455,6 +460,57 @@ const Content kContents[] = {
              return false;
          });
      }},
+    // A number with a point and no digit after it: "1.x".
+    {"1.x in a number column",
+     [](std::string &text) {
+         return editFirstRow(text, [](std::vector<std::string> &f) {
+             for (bool point : {true, false})
+                 for (std::string &field : f)
+                     if (!field.empty() &&
+                         field.find_first_not_of(point ? "0123456789." : "0123456789") ==
+                             std::string::npos &&
+                         (!point || field.find('.') != std::string::npos)) {
+                         field = "1.x";
+                         return true;
+                     }
+             return false;
+         });
+     }},
+    {"a blank line",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header + 1 >= t.lines.size())
+             return false;
+         t.lines.insert(t.lines.begin() + long(t.header) + 1, std::string());
+         text = t.text();
+         return true;
+     }},
+    // The first column named again at the end, every row's first field after it.
+    {"a header naming a column twice",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header >= t.lines.size())
+             return false;
+         for (size_t line = t.header; line < t.lines.size(); ++line) {
+             std::vector<std::string> f = t.fields(line);
+             if (line > t.header && t.bare(line).empty())
+                 continue;
+             f.push_back(f.front());
+             t.setFields(line, f);
+         }
+         text = t.text();
+         return true;
+     }},
+    // The first row twice.
+    {"a key twice",
+     [](std::string &text) {
+         TableLines t(text);
+         if (t.header + 1 >= t.lines.size())
+             return false;
+         t.lines.insert(t.lines.begin() + long(t.header) + 2, t.lines[t.header + 1]);
+         text = t.text();
+         return true;
+     }},
     // Cut inside its last field, as a copy or a disk may leave it.
     {"a cut last row",
      [](std::string &text) {
@@ -507,7 +563,8 @@ TEST_P(EveryKeptTable, WithContentKorzgwCannotReadStopsTheStartByName)
         std::string text = whole;
         if (!content.make(text)) {
             // Only a table without whole numbers lacks a number to spoil.
-            EXPECT_EQ(std::string(content.what), "a bad number");
+            EXPECT_TRUE(std::string(content.what) == "a bad number" ||
+                        std::string(content.what) == "1.x in a number column");
             continue;
         }
         ASSERT_EQ(
@@ -557,7 +614,8 @@ TEST_P(EveryDataTable, WithContentKorzgwCannotReadStopsTheStartByName)
         SCOPED_TRACE(content.what);
         std::string text = whole;
         if (!content.make(text)) {
-            EXPECT_EQ(std::string(content.what), "a bad number");
+            EXPECT_TRUE(std::string(content.what) == "a bad number" ||
+                        std::string(content.what) == "1.x in a number column");
             continue;
         }
         korztest::writeFileBytes(path, text);
@@ -662,3 +720,75 @@ TEST_F(StoreFilesTest, ASessionTimeQuickFixCannotReadIsRefusedByName)
 }
 
 } // namespace
+
+// A user's removal takes every file of korzgw's store that names him (the
+// store's own list: a table's user column, a name with USER): dealer1, with a
+// stored profile and kept quotas, deleted from the next day. Once the day
+// turns, by "nextday" or by a start on a later date, no kept table names
+// him, his profile is set aside and never served again, and korzgw starts
+// on the store as it left it.
+TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
+{
+    ASSERT_TRUE(korzgwDay().started);
+    const std::string kept = dir + "/kept";
+    ASSERT_EQ(std::system(("cp -a '" + store + "' '" + kept + "'").c_str()), 0);
+    for (bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "a start on the next day" : "nextday");
+        ASSERT_EQ(
+            std::system(("rm -rf '" + store + "' && cp -a '" + kept + "' '" + store + "'").c_str()),
+            0);
+        const auto build = [this](int day, std::string &said) {
+            ExchangeOptions options =
+                korztest::exchangeOptions([day] { return korztest::onDay(day, 9, 30); });
+            options.dataDir = data;
+            options.storeDir = store;
+            options.log = [&said](const std::string &line) { said += line + "\n"; };
+            return options;
+        };
+        std::string said, error, bytes;
+        {
+            ExchangeAssembly exchange(build(5, said));
+            ASSERT_TRUE(exchange.build(error)) << error;
+            const auto send = [&exchange](const std::string &record) {
+                return exchange.logic().receive("KORZT011", record);
+            };
+            send("0201VQR     0930000000manager1boss1111000102100");
+            const auto out = send("0401000000070930150000" + std::string(5, ' ') + "dealer1 " +
+                                  std::string(8, ' ') + "0001" + std::string(30, ' ') + "02 " +
+                                  "2345      " + std::string(5, ' ') + "0000000015AA00000D");
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
+            if (!atStart)
+                exchange.users().nextDay();
+        }
+        ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
+        ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;
+        EXPECT_EQ(restarted.logic().data().findUser("dealer1"), nullptr);
+        EXPECT_EQ(restarted.catalog().download(FileCatalog::profileCode(), "dealer1", bytes),
+                  FileStatus::NoProfile);
+        size_t walked = 0;
+        for (const StoreName &name : storeNames()) {
+            const std::string path = store + "/" + replaced(name.name, "USER", "dealer1");
+            if (name.userColumn) {
+                ++walked;
+                TableLines t(korztest::readFileBytes(path));
+                ASSERT_LT(t.header, t.lines.size()) << name.name;
+                const std::vector<std::string> header = t.fields(t.header);
+                const size_t column = size_t(
+                    std::find(header.begin(), header.end(), name.userColumn) - header.begin());
+                ASSERT_LT(column, header.size()) << name.name;
+                for (size_t line = t.header + 1; line < t.lines.size(); ++line)
+                    EXPECT_NE(t.fields(line)[column], "dealer1") << name.name;
+            } else if (std::string(name.name).find("USER") != std::string::npos) {
+                ++walked;
+                struct stat st;
+                const bool there = ::lstat(path.c_str(), &st) == 0;
+                if (name.use == StoreUse::Removed)
+                    EXPECT_EQ(korztest::readFileBytes(path), "dealer1's profile");
+                else
+                    EXPECT_FALSE(there) << path;
+            }
+        }
+        EXPECT_GE(walked, 4u);
+    }
+}

@@ -133,9 +133,9 @@ bool DealFile::load(const std::string &folder, std::string &error)
     // Each desk reads its instrument, quantity and rate as its sample rule says.
     CsvTable t;
     if (!t.load(dir + "deals.csv",
-                {{{"product"},
+                {{keyColumn("product"),
                   {"time", CsvCell::Digits},
-                  {"ticket"},
+                  keyColumn("ticket"),
                   {"buyer"},
                   {"seller"},
                   {"instrument"},

@@ -231,7 +231,9 @@ bool MarketBoard::loadPrevious(const std::string &path, const std::string &csvTe
                                 "volume in hundredths",
                             error);
         p.volume = std::stoll(volume);
-        previous_[index + key] = p;
+        // An instrument's day before is one row (each desk reads its own).
+        if (!previous_.emplace(index + key, p).second)
+            return t.refuse(r, "a second row of " + index + " " + key, error);
     }
     return true;
 }
