@@ -6,8 +6,8 @@
 // After every command nothing he set is lost, what was set aside he was told
 // of, nothing is written outside his folder and the dealer's folder for files,
 // and a new dealer has the default profile.
-// ctest runs it at a fixed seed and size; scripts/profile_model.sh runs it
-// long with a random seed (RC_PARAMS).
+// ctest runs it at a fixed seed and size; scripts/model-tests.sh profile runs
+// it long with a random seed (RC_PARAMS).
 #include "core/profile/ProfileTrip.h"
 
 #include "LogRecorder.h"
