@@ -4,14 +4,11 @@
 // is in his folder or set aside whole in his folder for files, named in the
 // log, and after the next logout korzgw holds what his folder holds (or keeps
 // a copy it would not send).
-#include "../core/main/MainWinTestSupport.h"
-#include "MainWindowLogin.h"
-#include "SessionAtGateway.h"
+#include "DealerFolders.h"
 #include "Watchdog.h"
 #include "core/main/ChildFormRoles.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/main/MainWindowLogoutHost.h"
-#include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 
 #include <archive.h>
@@ -104,28 +101,12 @@ void storeElsewhere(const std::string &stored, const std::string &folder, const 
     ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
 }
 
-class ProfileRoundTrip : public SessionAtGateway
+class ProfileRoundTrip : public DealerFolders
 {
   protected:
     std::string stored() { return storedProfile("dealer1"); }
-    std::string users(const ProgramFolder &p) { return p.root() + "Users/dealer1"; }
     std::string marks(const ProgramFolder &p) { return p.root() + "UpLoad/dealer1"; }
 
-    void logInDealer()
-    {
-        log->lines.clear();
-        if (!loginWindow())
-            main->MenuItem("mnuLogin")->trigger();
-        logIn("0001", "dealer1", "pass1111");
-        settle();
-    }
-    void logOut()
-    {
-        boxes.answer(mrYes);
-        main->MenuItem("mnuLogin")->trigger();
-        flushDeletes();
-        ASSERT_FALSE(main->LoggedIn) << logText();
-    }
     void forcedOut()
     {
         EXPECT_EQ(gw().gw.command("notice 0298 0001 dealer1"), "OK 1");
@@ -137,26 +118,6 @@ class ProfileRoundTrip : public SessionAtGateway
     {
         (new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)")))->Show();
         saveGroup(name);
-    }
-    // The program ends and starts again on the folder (nothing of the old
-    // one in memory); a folder other than the last one starts the
-    // terminal's day afresh at korzgw, as ./run.sh --another-client does.
-    void restartOn(const ProgramFolder &p)
-    {
-        log.reset();
-        main->DisconnectFix();
-        main.reset();
-        flushDeletes();
-        if (&p != last_)
-            gw().gw.command("reset KORZT011");
-        last_ = &p;
-        ProfileChanged = false;
-        writeGatewayFixIni(p, gw());
-        main = std::make_unique<TfrmMain>(p.folders);
-        main->LoginSendDelayMs = 0;
-        main->Show();
-        QCoreApplication::sendPostedEvents();
-        log = std::make_unique<LogRecorder>();
     }
     // The folders the log names as set aside.
     std::vector<std::string> asideFolders()
@@ -211,8 +172,6 @@ class ProfileRoundTrip : public SessionAtGateway
         restartOn(program);
     }
 
-    ProgramFolder second;
-    const ProgramFolder *last_ = &program;
 };
 
 } // namespace

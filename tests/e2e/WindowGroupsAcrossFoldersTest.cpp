@@ -4,10 +4,7 @@
 // lays out its own file (not the first folder's, which the dealer changed
 // there since), deleting removes its own file, and what goes up at the
 // logout names no file that stayed behind.
-#include "../core/main/MainWinTestSupport.h"
-#include "MainWindowLogin.h"
-#include "SessionAtGateway.h"
-#include "core/profile/ProfileMark.h"
+#include "DealerFolders.h"
 
 #include <QMdiSubWindow>
 
@@ -17,42 +14,9 @@ using namespace korztest;
 namespace
 {
 
-class WindowGroupsAcrossFolders : public SessionAtGateway
+class WindowGroupsAcrossFolders : public DealerFolders
 {
   protected:
-    std::string users(const ProgramFolder &p) { return p.root() + "Users/dealer1/"; }
-
-    void logInDealer()
-    {
-        if (!loginWindow())
-            main->MenuItem("mnuLogin")->trigger();
-        logIn("0001", "dealer1", "pass1111");
-        settle();
-    }
-    void logOut()
-    {
-        boxes.answer(mrYes);
-        main->MenuItem("mnuLogin")->trigger();
-        flushDeletes();
-        ASSERT_FALSE(main->LoggedIn) << logText();
-    }
-    // The program ends and starts again on the folder, its terminal's day
-    // afresh at korzgw, as ./run.sh --another-client does.
-    void restartOn(const ProgramFolder &p)
-    {
-        log.reset();
-        main->DisconnectFix();
-        main.reset();
-        flushDeletes();
-        gw().gw.command("reset KORZT011");
-        ProfileChanged = false;
-        writeGatewayFixIni(p, gw());
-        main = std::make_unique<TfrmMain>(p.folders);
-        main->LoginSendDelayMs = 0;
-        main->Show();
-        QCoreApplication::sendPostedEvents();
-        log = std::make_unique<LogRecorder>();
-    }
     // The dialog of a menu command, answered with the group's name.
     void groupCommand(const char *item, const std::string &name)
     {
@@ -68,7 +32,6 @@ class WindowGroupsAcrossFolders : public SessionAtGateway
         flushDeletes();
     }
 
-    ProgramFolder second;
 };
 
 TEST_F(WindowGroupsAcrossFolders, TheSecondFoldersGroupsAreItsOwnFiles)
@@ -77,7 +40,7 @@ TEST_F(WindowGroupsAcrossFolders, TheSecondFoldersGroupsAreItsOwnFiles)
     logInDealer();
     (new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)")))->Show();
     saveGroup("g2");
-    const std::string firstFile = users(program) + "00000001.ini";
+    const std::string firstFile = users(program) + "/00000001.ini";
     ASSERT_TRUE(QFile::exists(QString::fromStdString(firstFile)));
     logOut();
 
@@ -85,9 +48,9 @@ TEST_F(WindowGroupsAcrossFolders, TheSecondFoldersGroupsAreItsOwnFiles)
     // folder's file.
     restartOn(second);
     logInDealer();
-    const std::string ownFile = users(second) + "00000001.ini";
+    const std::string ownFile = users(second) + "/00000001.ini";
     ASSERT_TRUE(QFile::exists(QString::fromStdString(ownFile))) << logText();
-    ASSERT_NE(readFileBytes(users(second) + "VQRSETUP.ini").find(firstFile), std::string::npos);
+    ASSERT_NE(readFileBytes(users(second) + "/VQRSETUP.ini").find(firstFile), std::string::npos);
     // Meanwhile the first folder's file holds another layout.
     writeFileBytes(firstFile, "[MDIForm0]\r\nTAG=102\r\nSTATE=1\r\n");
 
