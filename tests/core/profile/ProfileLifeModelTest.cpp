@@ -12,6 +12,7 @@
 
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TarWriter.h"
 #include "TestFiles.h"
 #include "core/objects/TplixAP.h"
 #include "core/profile/ProfileRestore.h"
@@ -44,35 +45,13 @@
 
 using namespace korz;
 using korztest::readFileBytes;
+using korztest::tarOf;
 using korztest::writeFileBytes;
 
 namespace
 {
 
 const char *const User = "dealer1";
-
-// A tar of these members (name, bytes).
-std::string tarOf(const std::vector<std::pair<std::string, std::string>> &members)
-{
-    std::vector<char> buffer(1 << 20);
-    size_t used = 0;
-    archive *a = archive_write_new();
-    archive_write_set_format_ustar(a);
-    archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-    for (const auto &m : members) {
-        archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname(e, m.first.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(m.second.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, m.second.data(), m.second.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return std::string(buffer.data(), used);
-}
 
 // The members of a tar in memory; none when it cannot be read whole.
 std::vector<std::pair<std::string, std::string>> membersOf(const std::string &bytes)

@@ -6,6 +6,7 @@
 
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TarWriter.h"
 #include "TestFiles.h"
 #include "core/objects/TplixAP.h"
 #include "core/profile/ProfileRestore.h"
@@ -25,6 +26,7 @@
 
 using namespace korz;
 using korztest::readFileBytes;
+using korztest::tarOf;
 using korztest::writeFileBytes;
 
 namespace
@@ -35,21 +37,7 @@ using Files = std::map<std::string, std::string>;
 // A tar of these members (name, bytes) at Path.
 void writeTar(const std::string &path, const Files &members)
 {
-    archive *a = archive_write_new();
-    archive_write_set_format_ustar(a);
-    archive_write_open_filename(a, path.c_str());
-    for (const auto &m : members) {
-        archive_entry *e = archive_entry_new();
-        archive_entry_set_pathname(e, m.first.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, la_int64_t(m.second.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, m.second.data(), m.second.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    writeFileBytes(path, tarOf(members));
 }
 
 Files folderFiles(const std::string &folder)
