@@ -121,6 +121,10 @@ bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone
         }
         rows.emplace_back(u, q);
     }
+    // The kept table holds every user's quotas: one it does not list has
+    // none (a user added again under a sample user's ID too).
+    for (GatewayUser &u : logic_.mutableData().mutableUsers())
+        u.quotas.clear();
     for (auto &row : rows)
         row.first->quotas = row.second;
     return true;
@@ -134,12 +138,9 @@ bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::st
                                   quotaForm("dealerquotas.csv"), error) ||
         (!dealers.from().empty() && !readDealers(dealers, error)))
         return false;
-    if (!traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
-                                  error) ||
-        (!traders.from().empty() && !readTraders(traders, gone, error)))
-        return false;
-    tradersKept_ = !traders.from().empty();
-    return true;
+    return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
+                                    error) &&
+           (traders.from().empty() || readTraders(traders, gone, error));
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -360,7 +361,6 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
     dealers_.swap(newDealers);
     keeps_ = true;
-    tradersKept_ = true;
     for (const auto &t : newTraders) {
         GatewayUser *u = logic_.mutableData().findUser(t.first);
         u->quotas.clear();
@@ -433,7 +433,7 @@ std::map<std::string, QuotaBook::Quotas> QuotaBook::traderQuotas() const
 
 std::vector<FileReplacement> QuotaBook::keptTraders() const
 {
-    if (keepDir_.empty() || !tradersKept_)
+    if (keepDir_.empty())
         return {};
     const std::string path = keptPath("quotas.csv");
     return {{path, tradersText(traderQuotas()), path + ".part"}};

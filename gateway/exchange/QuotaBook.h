@@ -75,8 +75,8 @@ class QuotaBook
     // Rows of users gone (removed by this start's day turn) are left out.
     bool load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
               std::string &error);
-    // The kept trader quotas as they stand now (none while korzgw keeps
-    // none): what a user's removal writes in its step.
+    // The kept trader quotas as they stand now, every user's (none without
+    // a store): what a user's removal writes in its step.
     std::vector<FileReplacement> keptTraders() const;
     // The files in the catalog and the change files' checks.
     void install(FileCatalog &catalog, UploadNotices &notices);
@@ -141,8 +141,6 @@ class QuotaBook
     // Whether the market has quotas: a dealer quota file was read or quotas
     // were declared.
     bool keeps_ = false;
-    // Whether the trader quotas are kept (read from the store or declared).
-    bool tradersKept_ = false;
     std::string torn_;
 };
 

@@ -216,6 +216,9 @@ bool UserAdmin::save() const
     // A removal takes the user's profile first, then the tables naming him,
     // the user table last.
     std::string error;
+    std::vector<FileReplacement> files;
+    if (ownedTables_ && !removing_.empty())
+        files = ownedTables_();
     for (auto u = removing_.begin(); u != removing_.end();) {
         std::string why;
         if (profileAside_ && !profileAside_(*u, why)) {
@@ -226,9 +229,6 @@ bool UserAdmin::save() const
         }
         u = removing_.erase(u);
     }
-    std::vector<FileReplacement> files;
-    if (ownedTables_)
-        files = ownedTables_();
     files.push_back({keepFile_, text, keepFile_ + ".new"});
     bool torn = false;
     if (replaceFilesDurably(files, error, torn))
