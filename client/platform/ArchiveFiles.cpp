@@ -1,5 +1,7 @@
 #include "platform/ArchiveFiles.h"
 
+#include "platform/Big5Text.h"
+
 #include "platform/ClientFileWrites.h"
 #include "platform/ClientFiles.h"
 
@@ -71,7 +73,7 @@ struct WriteArchive {
 std::string archiveError(archive *a, const std::string &what)
 {
     const char *s = archive_error_string(a);
-    return what + (s ? std::string(": ") + s : std::string());
+    return what + (s ? big5("：") + s : std::string());
 }
 
 la_ssize_t readArchiveBlock(archive *a, void *data, const void **block)
@@ -91,11 +93,11 @@ bool openArchive(ReadArchive &r, const std::string &path, std::string *error)
 {
     r.file = std::make_unique<ClientFiles::File>(path);
     if (!r.file->ok()) {
-        setError(error, "cannot open " + path + ": " + r.file->why());
+        setError(error, ClientFiles::cannot(ClientFiles::Act::Open, path, r.file->why()));
         return false;
     }
     if (archive_read_open(r.a, &r, nullptr, readArchiveBlock, nullptr) != ARCHIVE_OK) {
-        setError(error, archiveError(r.a, "cannot open " + path));
+        setError(error, archiveError(r.a, ClientFiles::cannot(ClientFiles::Act::Open, path)));
         return false;
     }
     return true;
@@ -117,11 +119,13 @@ bool makeFolders(const std::string &root, const std::string &rel, std::string *e
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 && ::mkdir(path.c_str(), 0755) != 0 &&
             errno != EEXIST) {
-            setError(error, "cannot create folder " + path + ": " + std::strerror(errno));
+            setError(error, ClientFiles::cannot(ClientFiles::Act::CreateFolder, path,
+                                                std::strerror(errno)));
             return false;
         }
         if (!isRealDir(path)) {
-            setError(error, "not a folder: " + path);
+            setError(error, ClientFiles::cannot(ClientFiles::Act::CreateFolder, path,
+                                                big5("已有不是目錄的同名項目")));
             return false;
         }
         path += "/";
@@ -138,16 +142,17 @@ bool copyEntryData(archive *a, int fd, long long &total, std::string *error)
         if (n == 0)
             return true;
         if (n < 0) {
-            setError(error, archiveError(a, "archive read failed"));
+            setError(error, archiveError(a, big5("壓縮檔讀取失敗")));
             return false;
         }
         total += n;
         if (total > kMaxUnpackedBytes) {
-            setError(error, "archive content too large");
+            setError(error, big5("壓縮檔內容過大"));
             return false;
         }
         if (!ClientFiles::writeAll(fd, buf, size_t(n))) {
-            setError(error, std::string("write failed: ") + std::strerror(errno));
+            setError(error, ClientFiles::whyText(ClientFiles::Why::NotWritten) + big5("：") +
+                                std::strerror(errno));
             return false;
         }
     }
@@ -232,11 +237,11 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
     std::string refused;
     std::string name = plainFileName(gzipStoredName(Archive, isGzip, refused));
     if (!refused.empty()) {
-        setError(Error, "cannot open " + Archive + ": " + refused);
+        setError(Error, ClientFiles::cannot(ClientFiles::Act::Open, Archive, refused));
         return -1;
     }
     if (!isGzip) {
-        setError(Error, "not a gzip file: " + Archive);
+        setError(Error, big5("不是 gzip 檔案：") + Archive);
         return -1;
     }
     if (name.empty()) {
@@ -246,12 +251,12 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
     }
     const std::string dir = withSlash(TargetDir);
     if (name.empty() || !isRealDir(dir)) {
-        setError(Error, "no target for " + Archive);
+        setError(Error, big5("無法決定解壓縮的檔名：") + Archive);
         return -1;
     }
     const std::string dest = dir + name;
     if (dest == Archive) {
-        setError(Error, "gzip content would replace its archive");
+        setError(Error, big5("解壓縮的檔案會取代其壓縮檔"));
         return -1;
     }
 
@@ -262,7 +267,7 @@ int ArchiveFiles::Gunzip(const std::string &Archive, const std::string &TargetDi
         return -1;
     archive_entry *entry = nullptr;
     if (archive_read_next_header(r.a, &entry) != ARCHIVE_OK) {
-        setError(Error, archiveError(r.a, "cannot read " + Archive));
+        setError(Error, archiveError(r.a, ClientFiles::cannot(ClientFiles::Act::Read, Archive)));
         return -1;
     }
     long long total = 0;
@@ -277,7 +282,7 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
 {
     const std::string dir = withSlash(TargetDir);
     if (!isRealDir(dir)) {
-        setError(Error, "no target folder " + TargetDir);
+        setError(Error, big5("沒有目的目錄 ") + TargetDir);
         return -1;
     }
     auto open = [&](ReadArchive &r) {
@@ -298,16 +303,17 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
             const mode_t type = archive_entry_filetype(entry);
             if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
                 (type != AE_IFREG && type != AE_IFDIR)) {
-                setError(Error, "refused entry (not a file or folder): " + name);
+                setError(Error, big5("拒絕壓縮檔內不是檔案或目錄的項目：") + name);
                 return -1;
             }
             if (!SafeMemberName(name)) {
-                setError(Error, "refused entry name: " + name);
+                setError(Error, big5("拒絕壓縮檔內的項目名稱：") + name);
                 return -1;
             }
         }
         if (rc != ARCHIVE_EOF) {
-            setError(Error, archiveError(r.a, "cannot read " + Archive));
+            setError(Error,
+                     archiveError(r.a, ClientFiles::cannot(ClientFiles::Act::Read, Archive)));
             return -1;
         }
     }
@@ -334,7 +340,7 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
         struct stat st;
         const std::string dest = dir + name;
         if (::lstat(dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            setError(Error, "a folder stands where a file goes: " + dest);
+            setError(Error, big5("檔案的位置已有目錄：") + dest);
             return -1;
         }
         if (!ClientFiles::writeAtomically(
@@ -345,7 +351,7 @@ int ArchiveFiles::Untar(const std::string &Archive, const std::string &TargetDir
         ++count;
     }
     if (rc != ARCHIVE_EOF) {
-        setError(Error, archiveError(r.a, "cannot read " + Archive));
+        setError(Error, archiveError(r.a, ClientFiles::cannot(ClientFiles::Act::Read, Archive)));
         return -1;
     }
     return count;
@@ -375,7 +381,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
     const std::string dir = withSlash(Folder);
     std::vector<std::string> names;
     if (!FolderFiles(Folder, names)) {
-        setError(Error, "cannot read folder " + Folder);
+        setError(Error, ClientFiles::cannot(ClientFiles::Act::ReadFolder, Folder));
         return -1;
     }
 
@@ -386,7 +392,8 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
         WriteArchive w;
         archive_write_set_format_ustar(w.a);
         if (archive_write_open_fd(w.a, out) != ARCHIVE_OK) {
-            setError(error, archiveError(w.a, "cannot create " + Archive));
+            setError(error,
+                     archiveError(w.a, ClientFiles::cannot(ClientFiles::Act::Create, Archive)));
             return false;
         }
         for (const std::string &name : names) {
@@ -394,7 +401,7 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
             // What lies in the folder now: never a link's target.
             ClientFiles::File file(path, false);
             if (!file.ok()) {
-                setError(error, "cannot read " + path + ": " + file.why());
+                setError(error, ClientFiles::cannot(ClientFiles::Act::Read, path, file.why()));
                 return false;
             }
             std::unique_ptr<archive_entry, void (*)(archive_entry *)> entry(archive_entry_new(),
@@ -421,13 +428,15 @@ int ArchiveFiles::CreateTar(const std::string &Archive, const std::string &Folde
                 left -= n;
             }
             if (!ok) {
-                setError(error, archiveError(w.a, "cannot pack " + path));
+                setError(error,
+                         archiveError(w.a, ClientFiles::cannot(ClientFiles::Act::Pack, path)));
                 return false;
             }
             ++count;
         }
         if (archive_write_close(w.a) != ARCHIVE_OK) {
-            setError(error, archiveError(w.a, "cannot finish " + Archive));
+            setError(error,
+                     archiveError(w.a, ClientFiles::cannot(ClientFiles::Act::Finish, Archive)));
             return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #include "platform/BackgroundTask.h"
 
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 #include <QMetaObject>
@@ -40,7 +41,7 @@ void BackgroundTask::finish(const std::function<void()> &then)
         thread_.join();
     running_ = false;
     if (then)
-        guarded("Background task", then);
+        guarded(big5("背景工作的處理失敗"), then);
 }
 
 } // namespace korz

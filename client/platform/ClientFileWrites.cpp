@@ -1,5 +1,7 @@
 #include "platform/ClientFileWrites.h"
 
+#include "platform/ClientFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -68,19 +70,18 @@ bool writeAll(int fd, const void *data, size_t n)
 namespace
 {
 
-bool refuse(std::string *Error, const std::string &what, const std::string &path,
-            const std::string &why)
+bool refuse(std::string *Error, Act act, const std::string &path, const std::string &why)
 {
     if (Error)
-        *Error = "cannot " + what + " " + path + ": " + why;
+        *Error = cannot(act, path, why);
     return false;
 }
 
 } // namespace
 
-static const char *notReplaced(Written What)
+static std::string notReplaced(Written What)
 {
-    return howOf(What) == How::Appended ? "it is only appended to" : "it is made by its own writer";
+    return whyText(howOf(What) == How::Appended ? Why::OnlyAppended : Why::OwnWriter);
 }
 
 // A file replaced whole: written fresh beside Dest and renamed over it.
@@ -94,7 +95,7 @@ bool writeAtomically(Written What, const std::string &Dest,
                      std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, notReplaced(What));
+        return refuse(Error, Act::Write, Dest, notReplaced(What));
     return replaceWhole(Dest, Fill, Error);
 }
 
@@ -102,7 +103,7 @@ bool writeAtomically(Written What, const std::string &Dest, const std::string &B
                      std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, notReplaced(What));
+        return refuse(Error, Act::Write, Dest, notReplaced(What));
     return replaceWhole(Dest, Bytes, Error);
 }
 
@@ -123,7 +124,7 @@ int freshFileBeside(const std::string &Dest, std::string &temp, std::string *Err
             break;
     }
     if (fd < 0) {
-        refuse(Error, "create", Dest, std::strerror(errno));
+        refuse(Error, Act::Create, Dest, std::strerror(errno));
         return -1;
     }
     // A plain file replaced keeps its mode; a link is looked at, not followed.
@@ -139,7 +140,7 @@ bool takeName(const std::string &temp, const std::string &Dest, bool ok, bool cl
 {
     if (!ok || !closed || ::rename(temp.c_str(), Dest.c_str()) != 0) {
         if (ok)
-            refuse(Error, "write", Dest, std::strerror(errno));
+            refuse(Error, Act::Write, Dest, std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }
@@ -166,7 +167,7 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
                            std::string *Error)
 {
     if (howOf(What) != How::Replaced)
-        return refuse(Error, "write", Dest, notReplaced(What));
+        return refuse(Error, Act::Write, Dest, notReplaced(What));
     std::string temp;
     const int fd = freshFileBeside(Dest, temp, Error);
     if (fd < 0)
@@ -174,7 +175,7 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
     if (::close(fd) != 0)
         return takeName(temp, Dest, true, false, Error);
     if (!Fill(temp)) {
-        refuse(Error, "write", Dest, "it could not be written");
+        refuse(Error, Act::Write, Dest, whyText(Why::NotWritten));
         return takeName(temp, Dest, false, true, Error);
     }
     return takeName(temp, Dest, true, true, Error);
@@ -187,7 +188,7 @@ static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std:
         [&](int fd, std::string *error) {
             if (writeAll(fd, Bytes.data(), Bytes.size()))
                 return true;
-            return refuse(error, "write", Dest, std::strerror(errno));
+            return refuse(error, Act::Write, Dest, std::strerror(errno));
         },
         Error);
 }
@@ -195,8 +196,7 @@ static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std:
 AppendFile::AppendFile(Written What, const std::string &Path)
 {
     if (howOf(What) != How::Appended) {
-        why_ = howOf(What) == How::Replaced ? "it is only replaced whole"
-                                            : "it is made by its own writer";
+        why_ = whyText(howOf(What) == How::Replaced ? Why::OnlyReplaced : Why::OwnWriter);
         return;
     }
     // Without waiting (a FIFO would hold the thread until a reader came) and
@@ -208,18 +208,18 @@ AppendFile::AppendFile(Written What, const std::string &Path)
         const int failure = errno;
         struct stat st;
         if (failure == ELOOP && ::lstat(Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            why_ = "it is a symbolic link";
+            why_ = whyText(Why::SymbolicLink);
         else if (failure == ENXIO)
-            why_ = "it is not a plain file"; // a FIFO without a reader
+            why_ = whyText(Why::NotPlainFile); // a FIFO without a reader
         else if (failure == EISDIR)
-            why_ = "it is a folder";
+            why_ = whyText(Why::Folder);
         else
             why_ = std::strerror(failure);
         return;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why_ = "it is not a plain file";
+        why_ = whyText(Why::NotPlainFile);
         ::close(fd);
         return;
     }
@@ -242,23 +242,23 @@ bool appendFile(Written What, const std::string &Path, const std::string &Bytes,
 {
     AppendFile file(What, Path);
     if (!file.ok())
-        return refuse(Error, "write", Path, file.why());
+        return refuse(Error, Act::Write, Path, file.why());
     if (!file.append(Bytes))
-        return refuse(Error, "write", Path, std::strerror(errno));
+        return refuse(Error, Act::Write, Path, std::strerror(errno));
     return true;
 }
 
 bool clearForItsWriter(Written What, const std::string &Path, std::string *Error)
 {
     if (howOf(What) != How::Locked)
-        return refuse(Error, "write", Path, "it is not made by its own writer");
+        return refuse(Error, Act::Write, Path, whyText(Why::NotOwnWriter));
     struct stat st;
     if (::lstat(Path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
         return true;
     if (S_ISDIR(st.st_mode))
-        return refuse(Error, "write", Path, "it is a folder");
+        return refuse(Error, Act::Write, Path, whyText(Why::Folder));
     if (::unlink(Path.c_str()) != 0)
-        return refuse(Error, "write", Path, std::strerror(errno));
+        return refuse(Error, Act::Write, Path, std::strerror(errno));
     return true;
 }
 

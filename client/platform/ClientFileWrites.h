@@ -68,8 +68,8 @@ bool writeAll(int fd, const void *data, size_t n);
 
 // Fill writes the content into the fresh file's descriptor (false with the
 // error set when it cannot); the file then takes Dest's name, with the mode
-// of a plain file it replaces. False with Error set ("cannot create/write
-// <Dest>: ...") and Dest as it was; false too when What is appended to.
+// of a plain file it replaces. False with Error set (ClientFiles::cannot's
+// "無法建立/無法寫入 <Dest>：...") and Dest as it was; false too when What is appended to.
 bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
                      std::string *Error = nullptr);
@@ -98,8 +98,8 @@ class AppendFile
     AppendFile &operator=(const AppendFile &) = delete;
 
     bool ok() const { return fd_ >= 0; }
-    // Why it could not be opened ("it is not a plain file", "it is a
-    // symbolic link", the system's text); empty when it is open.
+    // Why it could not be opened (ClientFiles::whyText's words or the
+    // system's text); empty when it is open.
     const std::string &why() const { return why_; }
     bool append(const std::string &Bytes);
 
@@ -110,7 +110,7 @@ class AppendFile
 
 // Opens Path as AppendFile does, appends Bytes (nothing: the file is only
 // made where there is none) and closes it. False with Error set
-// ("cannot write <Path>: ...").
+// ("無法寫入 <Path>：...").
 bool appendFile(Written What, const std::string &Path, const std::string &Bytes,
                 std::string *Error = nullptr);
 

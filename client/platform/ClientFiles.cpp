@@ -1,6 +1,7 @@
 #include "platform/ClientFiles.h"
 
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -70,6 +71,66 @@ size_t boundOf(const std::string &path)
     return endsWith(path, ".synced") || endsWith(path, ".changed") ? kMarkBound : kFileBound;
 }
 
+std::string whyText(Why reason)
+{
+    switch (reason) {
+    case Why::SymbolicLink:
+        return big5("是符號連結");
+    case Why::Folder:
+        return big5("是目錄");
+    case Why::NotPlainFile:
+        return big5("不是一般檔案");
+    case Why::OnlyAppended:
+        return big5("只能附加寫入");
+    case Why::OnlyReplaced:
+        return big5("只能整檔取代");
+    case Why::OwnWriter:
+        return big5("只由其專屬程式寫入");
+    case Why::NotOwnWriter:
+        return big5("不是由專屬程式寫入的檔案");
+    case Why::NotWritten:
+        return big5("寫入失敗");
+    }
+    return std::string();
+}
+
+std::string tooLarge(size_t bound)
+{
+    return big5("大小超過 ") + std::to_string(bound) + big5(" 位元組，超出程式讀取的上限");
+}
+
+std::string cannot(Act act, const std::string &path, const std::string &reason)
+{
+    const char *verb = "";
+    switch (act) {
+    case Act::Read:
+        verb = "無法讀取 ";
+        break;
+    case Act::Write:
+        verb = "無法寫入 ";
+        break;
+    case Act::Create:
+        verb = "無法建立 ";
+        break;
+    case Act::Open:
+        verb = "無法開啟 ";
+        break;
+    case Act::CreateFolder:
+        verb = "無法建立目錄 ";
+        break;
+    case Act::ReadFolder:
+        verb = "無法讀取目錄 ";
+        break;
+    case Act::Pack:
+        verb = "無法封裝 ";
+        break;
+    case Act::Finish:
+        verb = "無法完成 ";
+        break;
+    }
+    return big5(verb) + path + (reason.empty() ? std::string() : big5("：") + reason);
+}
+
 File::File(const std::string &path, bool followLinks) : path_(path), bound_(boundOf(path))
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
@@ -82,7 +143,7 @@ File::File(const std::string &path, bool followLinks) : path_(path), bound_(boun
             if (mayLog())
                 told().erase(path_);
         } else if (failure == ELOOP && !followLinks) {
-            fail(Read::Refused, "it is a symbolic link");
+            fail(Read::Refused, whyText(Why::SymbolicLink));
         } else {
             fail(Read::Failed, std::strerror(failure));
         }
@@ -97,13 +158,12 @@ File::File(const std::string &path, bool followLinks) : path_(path), bound_(boun
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        fail(Read::Refused, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a plain file");
+        fail(Read::Refused, whyText(S_ISDIR(st.st_mode) ? Why::Folder : Why::NotPlainFile));
         return;
     }
     if (st.st_size > off_t(bound_)) {
         ::close(fd);
-        fail(Read::Refused, "it holds more than " + std::to_string(bound_) +
-                                " bytes, more than the client reads of it");
+        fail(Read::Refused, tooLarge(bound_));
         return;
     }
     // A plain file never waits; reads block as usual from here.
@@ -136,7 +196,7 @@ void File::fail(Read how, const std::string &why)
     if (said == why)
         return;
     said = why;
-    appLog("cannot read " + path_ + ": " + why, 1);
+    appLog(cannot(Act::Read, path_, why), 1);
 }
 
 ssize_t File::read(char *buffer, size_t n)
@@ -155,8 +215,7 @@ ssize_t File::read(char *buffer, size_t n)
         }
         done_ += size_t(got);
         if (done_ > bound_) {
-            fail(Read::Refused, "it holds more than " + std::to_string(bound_) +
-                                    " bytes, more than the client reads of it");
+            fail(Read::Refused, tooLarge(bound_));
             return -1;
         }
         return got;

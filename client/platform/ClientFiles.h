@@ -20,6 +20,27 @@ namespace korz
 namespace ClientFiles
 {
 
+// The file layer's words, Big5 as the message log's other lines, so that
+// every caller says a refusal the same way: why a file was refused, and the
+// sentence that names it ("無法讀取 PATH：why"). The system's own text
+// (strerror, libarchive's) is kept as it comes.
+enum class Why {
+    SymbolicLink,
+    Folder,
+    NotPlainFile,
+    OnlyAppended,
+    OnlyReplaced,
+    OwnWriter,
+    NotOwnWriter,
+    NotWritten,
+};
+std::string whyText(Why reason);
+// More than Bound bytes, more than the client reads of it.
+std::string tooLarge(size_t bound);
+enum class Act { Read, Write, Create, Open, CreateFolder, ReadFolder, Pack, Finish };
+// "無法讀取 PATH" and its like; with Reason, "：Reason" follows.
+std::string cannot(Act act, const std::string &path, const std::string &reason = std::string());
+
 // The most the client reads of any of its files; of a mark of the profile.
 constexpr size_t kFileBound = size_t(64) << 20;
 constexpr size_t kMarkBound = 4096;
@@ -58,8 +79,8 @@ class File
 
     Read status() const { return status_; }
     bool ok() const { return status_ == Read::Ok; }
-    // Why it was refused or failed ("it is not a plain file", "it holds more
-    // than N bytes, more than the client reads of it", the system's text).
+    // Why it was refused or failed (whyText's or tooLarge's words, the
+    // system's text).
     const std::string &why() const { return why_; }
     const std::string &path() const { return path_; }
     // The size and modification time (seconds) it had when opened.

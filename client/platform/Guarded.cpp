@@ -1,6 +1,7 @@
 #include "platform/Guarded.h"
 
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 
 #include <exception>
 
@@ -13,9 +14,9 @@ bool guarded(const std::string &what, const std::function<void()> &f)
         f();
         return true;
     } catch (const std::exception &e) {
-        appLog(what + ": " + e.what(), 1);
+        appLog(what + big5("：") + e.what(), 1);
     } catch (...) {
-        appLog(what + ": unknown error", 1);
+        appLog(what + big5("：未知的錯誤"), 1);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 #include "platform/ClientFileWrites.h"
 
 #include <QCryptographicHash>
@@ -52,7 +53,7 @@ bool SingleInstance::claim()
     lock->setStaleLockTime(0); // held for the whole run; a dead owner's lock is stale
     if (!lock->tryLock(0)) {
         if (!tellRunningInstance())
-            appLog("Another instance holds the lock but does not answer", 1);
+            appLog(big5("另一個執行中的程式持有鎖定，但沒有回應"), 1);
         return false;
     }
     lock_ = std::move(lock);
@@ -61,7 +62,7 @@ bool SingleInstance::claim()
     QLocalServer::removeServer(serverName_);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(serverName_))
-        appLog("Instance socket: " + server_->errorString().toStdString(), 1);
+        appLog(big5("無法開啟程式的通訊端：") + toBig5(server_->errorString()), 1);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptRequest);
     return true;
 }

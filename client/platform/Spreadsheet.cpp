@@ -1,6 +1,7 @@
 #include "platform/Spreadsheet.h"
 
 #include "platform/AppFolders.h"
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/IniFile.h"
 
@@ -80,7 +81,7 @@ void awaitOpener(pid_t pid, OpenerFailed failed)
             QMetaObject::invokeMethod(
                 g_receiver,
                 [failed = std::move(failed), code] {
-                    guarded("Opener failed", [&] { failed(code); });
+                    guarded(big5("開啟程式的處理失敗"), [&] { failed(code); });
                 },
                 Qt::QueuedConnection);
     }).detach();

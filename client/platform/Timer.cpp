@@ -1,5 +1,6 @@
 #include "platform/Timer.h"
 
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 namespace korz
@@ -52,7 +53,7 @@ void Timer::tick()
     // A copy: the handler may free this timer's owner.
     auto handler = onTimer_;
     if (handler)
-        guarded("Timer error", handler);
+        guarded(big5("計時器的處理失敗"), handler);
 }
 
 } // namespace korz

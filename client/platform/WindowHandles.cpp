@@ -1,5 +1,6 @@
 #include "platform/WindowHandles.h"
 
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ std::intptr_t deliver(WindowHandle h, const WindowMessage &m)
     if (!r)
         return 0;
     std::intptr_t result = 0;
-    guarded("Window message " + std::to_string(m.msg) + " error",
+    guarded(big5("視窗訊息 ") + std::to_string(m.msg) + big5(" 的處理失敗"),
             [&] { result = r->handleMessage(m); });
     return result;
 }

@@ -251,7 +251,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Mine_FIFO"},
          {"Base"},
          {"Mine_FIFO"},
-         "dealer1.synced: it is not a plain file",
+         big5("dealer1.synced：不是一般檔案"),
          ""},
         {"the mark .synced a link to /dev/zero",
          [&] {
@@ -264,7 +264,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base", "Mine_zero"},
          {"Base"},
          {"Mine_zero"},
-         "dealer1.synced: it is not a plain file",
+         big5("dealer1.synced：不是一般檔案"),
          ""},
         {"the mark .synced garbage",
          [&] {

@@ -1,5 +1,6 @@
 #include "platform/BackgroundTask.h"
 #include "LogRecorder.h"
+#include "platform/Big5Text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ TEST(BackgroundTask, ExceptionsStayInsideAndATaskDestroyedMeanwhileDropsItsConti
         EXPECT_TRUE(processUntil([&] { return then; })); // work's exception is dropped
         ASSERT_TRUE(task.Start([] {}, [] { throw std::runtime_error("then failed"); }));
         EXPECT_TRUE(processUntil([&] { return !task.Running(); }));
-        EXPECT_TRUE(log.has("Background task: then failed", 1));
+        EXPECT_TRUE(log.has(big5("背景工作的處理失敗：then failed"), 1));
     }
 
     auto ran = std::make_shared<bool>(false);

@@ -6,6 +6,7 @@
 #include "platform/ClientFileWrites.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
+#include "platform/Big5Text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ struct Standing {
     std::function<bool(const std::string &path)> make;
     bool replaced;
     bool appended;
+    // Why an append is refused, as the log says it.
+    const char *notAppended = "";
 };
 const Standing kStanding[] = {
     {"nothing", [](const std::string &) { return true; }, true, true},
@@ -46,14 +49,17 @@ const Standing kStanding[] = {
          korztest::writeFileBytes(p + ".real", "old\r\n");
          return ::symlink((p + ".real").c_str(), p.c_str()) == 0;
      },
-     true, false},
-    {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; }, true, false},
+     true, false, "是符號連結"},
+    {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; }, true, false,
+     "不是一般檔案"},
     {"a link to /dev/zero",
-     [](const std::string &p) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true, false},
+     [](const std::string &p) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true, false,
+     "是符號連結"},
     {"a character device",
      [](const std::string &p) { return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; },
-     true, false},
-    {"a folder", [](const std::string &p) { return ::mkdir(p.c_str(), 0755) == 0; }, false, false},
+     true, false, "不是一般檔案"},
+    {"a folder", [](const std::string &p) { return ::mkdir(p.c_str(), 0755) == 0; }, false, false,
+     "是目錄"},
 };
 
 std::string withWord(std::string text, const std::string &word, const std::string &by)
@@ -115,15 +121,19 @@ TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
                 std::string other;
                 if (w.how != How::Appended) {
                     EXPECT_FALSE(ClientFiles::appendFile(w.what, path, "x", &other));
-                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                    EXPECT_EQ(other, big5("無法寫入 ") + path +
+                                         big5(w.how == How::Replaced ? "：只能整檔取代"
+                                                                     : "：只由其專屬程式寫入"));
                 }
                 if (w.how != How::Replaced) {
                     EXPECT_FALSE(ClientFiles::writeAtomically(w.what, path, "x", &other));
-                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                    EXPECT_EQ(other, big5("無法寫入 ") + path +
+                                         big5(w.how == How::Appended ? "：只能附加寫入"
+                                                                     : "：只由其專屬程式寫入"));
                 }
                 if (w.how != How::Locked) {
                     EXPECT_FALSE(ClientFiles::clearForItsWriter(w.what, path, &other));
-                    EXPECT_NE(other.find(path + ": "), std::string::npos) << other;
+                    EXPECT_EQ(other, big5("無法寫入 ") + path + big5("：不是由專屬程式寫入的檔案"));
                 }
                 EXPECT_EQ(standingAt(path), before);
                 if (w.how == How::Appended)
@@ -156,7 +166,10 @@ TEST_P(OwnWrites, NeverWaitsNorWritesThroughALinkWhateverStandsAtItsName)
                 const bool kept = w.how == How::Appended && before == S_IFREG;
                 EXPECT_EQ(korztest::readFileBytes(path), kept ? "old\r\nnew\r\n" : "new\r\n");
             } else {
-                EXPECT_NE(error.find("cannot write " + path + ": "), std::string::npos) << error;
+                EXPECT_NE(error.find(big5("無法寫入 ") + path + big5("：")), std::string::npos)
+                    << error;
+                if (w.how == How::Appended)
+                    EXPECT_EQ(error, big5("無法寫入 ") + path + big5("：") + big5(s.notAppended));
                 EXPECT_EQ(standingAt(path), before);
             }
             // A link's target is never written.

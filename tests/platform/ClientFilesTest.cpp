@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "Watchdog.h"
 #include "platform/ArchiveFiles.h"
+#include "platform/Big5Text.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -37,6 +38,8 @@ struct Kind {
     // Read by ClientFiles::File alone, whose read keeps the bound (every
     // other reader reads through it).
     bool byTheFileAlone = false;
+    // The reason the log gives for a refusal, "%b" standing for the bound.
+    const char *reason = "";
 };
 const Kind kKinds[] = {
     {"a plain file",
@@ -51,15 +54,18 @@ const Kind kKinds[] = {
          return ::symlink((p + ".real").c_str(), p.c_str()) == 0;
      },
      false},
-    {"a FIFO", [](const std::string &p, size_t) { return ::mkfifo(p.c_str(), 0644) == 0; }, true},
+    {"a FIFO", [](const std::string &p, size_t) { return ::mkfifo(p.c_str(), 0644) == 0; }, true,
+     false, "不是一般檔案"},
     {"a link to /dev/zero",
-     [](const std::string &p, size_t) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true},
+     [](const std::string &p, size_t) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true,
+     false, "不是一般檔案"},
     {"a character device",
      [](const std::string &p, size_t) {
          return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
      },
-     true},
-    {"a folder", [](const std::string &p, size_t) { return ::mkdir(p.c_str(), 0755) == 0; }, true},
+     true, false, "不是一般檔案"},
+    {"a folder", [](const std::string &p, size_t) { return ::mkdir(p.c_str(), 0755) == 0; }, true,
+     false, "是目錄"},
     {"exactly its bound",
      [](const std::string &p, size_t bound) {
          korztest::writeFileBytes(p, "[a]\n");
@@ -71,7 +77,7 @@ const Kind kKinds[] = {
          korztest::writeFileBytes(p, "");
          return ::truncate(p.c_str(), off_t(bound + 1)) == 0;
      },
-     true},
+     true, false, "大小超過 %b 位元組，超出程式讀取的上限"},
 };
 
 std::string replaced(std::string text, const std::string &word, const std::string &by)
@@ -175,12 +181,15 @@ TEST_P(OwnFiles, IsReadOnlyAsAPlainFileUpToItsBoundAndARefusalIsNamedOnce)
             for (const auto unpack : {ArchiveFiles::Gunzip, ArchiveFiles::Untar}) {
                 std::string why;
                 EXPECT_LT(unpack(path, scratch, &why), 0);
-                EXPECT_NE(why.find(path + ": "), std::string::npos) << why;
+                EXPECT_NE(why.find(path + big5("：")), std::string::npos) << why;
             }
+        // In the log's language, with the path and the reason.
+        const std::string said =
+            big5("無法讀取 ") + path + big5("：") +
+            replaced(big5(kind.reason), "%b", std::to_string(GetParam().bound));
         int named = 0;
         for (const auto &l : log.lines)
-            named +=
-                l.first.find("cannot read " + path + ": ") != std::string::npos && l.second == 1;
+            named += l.first == said && l.second == 1;
         // Named once, however often it is read.
         EXPECT_EQ(named, kind.refused ? 1 : 0) << (log.lines.empty() ? "" : log.lines[0].first);
     }

@@ -1,5 +1,6 @@
 #include "platform/Guarded.h"
 #include "LogRecorder.h"
+#include "platform/Big5Text.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -13,6 +14,6 @@ TEST(Guarded, AFailureIsLoggedUnderTheHandlersNameAndGoesNoFurther)
     EXPECT_FALSE(guarded("tmrQuote", [] { throw std::runtime_error("bad row"); }));
     EXPECT_FALSE(guarded("mnuFraQuoteClick", [] { throw 42; }));
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], std::make_pair(std::string("tmrQuote: bad row"), 1));
-    EXPECT_EQ(log.lines[1], std::make_pair(std::string("mnuFraQuoteClick: unknown error"), 1));
+    EXPECT_EQ(log.lines[0], std::make_pair(big5("tmrQuote：bad row"), 1));
+    EXPECT_EQ(log.lines[1], std::make_pair(big5("mnuFraQuoteClick：未知的錯誤"), 1));
 }

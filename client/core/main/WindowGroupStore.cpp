@@ -220,7 +220,7 @@ void WindowGroupStore::RebuildGroupMenu()
         QAction *a = menu_->addAction(caption);
         const std::string name = r.Name;
         QObject::connect(a, &QAction::triggered, menu_, [this, name] {
-            guarded("Window group error", [this, &name] {
+            guarded(big5("視窗組合的處理失敗"), [this, &name] {
                 if (openGroup_)
                     openGroup_(name);
             });

@@ -48,7 +48,7 @@ bool copyWhole(const std::string &from, const std::string &to, std::string &erro
     ClientFiles::File in(from, false);
     std::string bytes;
     if (!in.readAll(bytes)) {
-        error = big5("無法讀取 ") + from + big5("：") + in.why();
+        error = ClientFiles::cannot(ClientFiles::Act::Read, from, in.why());
         return false;
     }
     return ClientFiles::writeAtomically(ClientFiles::Written::ProfileCopy, to, bytes, &error);

@@ -8,6 +8,7 @@
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
 #include "platform/ClientFileWrites.h"
+#include "platform/ClientFiles.h"
 #include "platform/FileLookup.h"
 
 #include <QDir>
@@ -185,7 +186,7 @@ bool FixChannels::WriteSessionIni(const std::string &folder)
 {
     const QString dir = QString::fromStdString(folder);
     if (!QDir().mkpath(dir)) {
-        appLog("Cannot create " + folder, 1);
+        appLog(ClientFiles::cannot(ClientFiles::Act::CreateFolder, folder), 1);
         return false;
     }
     const std::string path = folder + "/" + kMsgTargetID + ".ini";

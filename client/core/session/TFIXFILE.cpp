@@ -6,6 +6,7 @@
 #include "core/session/RenewableFileConnection.h"
 #include "core/session/TFixFileThread.h"
 #include "platform/AppLog.h"
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 
 #include <QMetaObject>
@@ -113,15 +114,13 @@ int TFIXFILE::Disconnect()
     for (const std::string &line : thread->takeRequests()) {
         FileRequest r;
         parseFileRequest(line, r);
-        appLog("File transfer dropped at disconnect: form " + r.FormID + " file " + r.FileCode);
+        appLog(big5("斷線時捨棄檔案傳輸：表單 ") + r.FormID + big5(" 檔案 ") + r.FileCode);
     }
     if (!thread->stopWithin(StopWaitMs)) {
         // The thread waits in a read of a server that stopped answering:
         // ending its connection from here ends the read, and the thread
         // ends with it.
-        appLog("File channel: transfer thread still waiting for the server; its connection "
-               "is ended",
-               2);
+        appLog(big5("檔案通道：傳輸執行緒仍在等候主機回應，結束其連線"), 2);
     }
     return connection->disconnect() == 0 ? 0 : -1;
 }
@@ -166,7 +165,7 @@ void TFIXFILE::deliverResult()
     const FileResult r = parseFileResult(line);
     if (!OnFileTransferAck)
         return;
-    guarded("File transfer result handler failed",
+    guarded(big5("檔案傳輸結果的處理失敗"),
             [&] { OnFileTransferAck(r.FormID, r.FileCode, r.Status, r.Description); });
 }
 

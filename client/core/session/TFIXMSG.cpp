@@ -199,8 +199,7 @@ int TFIXMSG::Disconnect()
         queues_->starved = false;
     }
     if (dropped > 0)
-        appLog("Message channel: " + std::to_string(dropped) +
-               " received record(s) dropped at disconnect");
+        appLog(big5("訊息通道：斷線時捨棄 ") + std::to_string(dropped) + big5(" 筆已收到的記錄"));
     {
         std::lock_guard<std::mutex> lock(queues_->SendLock);
         queues_->send.clear();
@@ -282,7 +281,7 @@ size_t TFIXMSG::Waiting() const
 
 void TFIXMSG::handOut(const std::function<void()> &call)
 {
-    guarded("Message channel handler failed", call);
+    guarded(big5("訊息通道的處理失敗"), call);
 }
 
 void TFIXMSG::startSlice()

@@ -130,8 +130,7 @@ TSystemLog::TSystemLog(const std::string &logDir, QWidget *parent)
     if (!model_.fileOpen())
         MessageBox(MsgKind::Error, QString::fromUtf8("無法開啟記錄檔 ") +
                                        QString::fromLocal8Bit(model_.fileName().c_str()) +
-                                       QStringLiteral("\r\n") +
-                                       QString::fromLocal8Bit(model_.openError().c_str()));
+                                       QStringLiteral("\r\n") + fromBig5(model_.openError()));
 }
 
 TSystemLog::~TSystemLog()

@@ -1,6 +1,7 @@
 #include "platform/widgets/Form.h"
 
 #include "platform/Application.h"
+#include "platform/Big5Text.h"
 #include "platform/Guarded.h"
 #include "platform/ModalWait.h"
 #include "platform/VirtualKeys.h"
@@ -615,7 +616,7 @@ void Form::closeEvent(QCloseEvent *e)
     // The window's close button: the form's own close rules decide, and any
     // freeing happens through them.
     e->ignore();
-    guarded("Close error", [this] { Close(); });
+    guarded(big5("關閉視窗的處理失敗"), [this] { Close(); });
 }
 
 void Form::keyPressEvent(QKeyEvent *e)

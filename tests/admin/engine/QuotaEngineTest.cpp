@@ -10,6 +10,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "Watchdog.h"
 #include "core/objects/TUserQuota.h"
+#include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -526,7 +527,7 @@ TEST_F(QuotaWindowEngine, ExportImportAndPrintOfTheActivePage)
     boxes.clear();
     e.btnImportClick();
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("無法讀取檔案 ") + QString::fromStdString(fifo));
-    EXPECT_TRUE(log.contains("cannot read " + fifo + ": it is not a plain file"));
+    EXPECT_TRUE(log.contains(big5("無法讀取 ") + fifo + big5("：不是一般檔案")));
     EXPECT_EQ(e.page(QuotaEngine::kTraderPage).cell(3, 3), "9.0");
 
     // Pending changes: no export and no print.

@@ -213,7 +213,7 @@ TEST_F(Component, DisconnectDropsQueuedRequestsAndDoesNotHangOnAStuckRead)
     EXPECT_EQ(file.Disconnect(), 0);
     EXPECT_FALSE(file.Connected());
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], "File transfer dropped at disconnect: form 00000002 file 101");
+    EXPECT_EQ(log[0], big5("斷線時捨棄檔案傳輸：表單 00000002 檔案 101"));
     EXPECT_EQ(server->disconnects, 1) << "the connection is ended at once";
 
     // The next login starts with an empty queue; the old thread ends with its
@@ -274,7 +274,6 @@ TEST_F(Component, AStuckDownloadIsEndedByTheDisconnect)
     close(lsn);
     EXPECT_GE(closedAfterMs.load(), 0);
     EXPECT_LT(closedAfterMs.load(), 1000);
-    EXPECT_EQ(log.back(), "File channel: transfer thread still waiting for the server; its "
-                          "connection is ended");
+    EXPECT_EQ(log.back(), big5("檔案通道：傳輸執行緒仍在等候主機回應，結束其連線"));
     EXPECT_TRUE(acks.empty());
 }

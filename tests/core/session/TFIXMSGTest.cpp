@@ -232,8 +232,7 @@ TEST_F(Channel, RecordsHeldForAnEndedConnectionNeverReachTheNext)
     msg.SetDispatch(true);
     setLogSink(old);
     EXPECT_EQ(data, std::vector<std::string>{"new login reply"});
-    EXPECT_EQ(log, std::vector<std::string>{
-                       "Message channel: 2 received record(s) dropped at disconnect"});
+    EXPECT_EQ(log, std::vector<std::string>{big5("訊息通道：斷線時捨棄 2 筆已收到的記錄")});
     msg.Disconnect();
 }
 
@@ -316,7 +315,7 @@ TEST_F(Channel, AThrowingHandlerIsLoggedAndTheNextRecordFollows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return data.size() == 2; }));
     setLogSink(old);
     EXPECT_EQ(data, (std::vector<std::string>{"bad", "good"}));
-    EXPECT_EQ(log, std::vector<std::string>{"Message channel handler failed: boom"});
+    EXPECT_EQ(log, std::vector<std::string>{big5("訊息通道的處理失敗：boom")});
     msg.Disconnect();
 }
 
