@@ -34,8 +34,9 @@ using korzgw::GatewayLimits;
 namespace korzgw_peers
 {
 
-// The test's normal wait for an answer.
-const int kAnswerWaitMs = 5000;
+// The test's normal wait for an answer: a bound on a wait that ends as soon
+// as the answer is there, long enough for a machine busy with other tests.
+const int kAnswerWaitMs = 15000;
 
 std::string fix(const std::string &type, const std::string &terminal, int seq,
                 const std::vector<korzgw::FixField> &body)

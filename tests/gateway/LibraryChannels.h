@@ -117,11 +117,11 @@ class MsgTerminal
     }
 
     // The next record, polled as the client's polling thread polls; "nothing"
-    // after five seconds, "error N" for a failed receive.
+    // after fifteen seconds, "error N" for a failed receive.
     std::string recv()
     {
         std::string buf(2048, '\0');
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < until) {
             int rc = msgCliRecv(h, static_cast<int>(buf.size()), &buf[0]);
             if (rc > 0)
@@ -188,7 +188,7 @@ class FileTerminal
     std::string recv()
     {
         std::string buf(2048, '\0');
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < until) {
             int rc = fileCliRecv(h, static_cast<int>(buf.size()), &buf[0]);
             if (rc != 0)
