@@ -27,23 +27,25 @@ function(korz_source_text out element)
   set(${out} "${element}" PARENT_SCOPE)
 endfunction()
 
-# FILE's lines as they are, in the same form (the rules of SourceScan.cmake).
-function(korz_source_lines_raw out file)
+# FILE's text with the characters a CMake list would take for its own
+# (";", "[", "]", "\\") kept as stand-ins, into the variable text.
+macro(korz_sl_read_escaped file)
   file(READ "${file}" text)
   string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
   string(REPLACE "[" "${korz_sl_open}" text "${text}")
   string(REPLACE "]" "${korz_sl_close}" text "${text}")
   string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+endmacro()
+
+# FILE's lines as they are, in the same form (the rules of SourceScan.cmake).
+function(korz_source_lines_raw out file)
+  korz_sl_read_escaped("${file}")
   string(REPLACE "\n" ";" lines "${text}")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
 function(korz_source_lines out file)
-  file(READ "${file}" text)
-  string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
-  string(REPLACE "[" "${korz_sl_open}" text "${text}")
-  string(REPLACE "]" "${korz_sl_close}" text "${text}")
-  string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+  korz_sl_read_escaped("${file}")
   string(REGEX REPLACE "${korz_sl_backslash}[ \t\r]*\n" "${korz_sl_splice}" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(result)
