@@ -16,19 +16,19 @@ std::string LibraryRefusedFile()
     const int why = cliRefusedFile(path, int(sizeof path), &detail);
     std::string reason;
     switch (why) {
-    case 1:
+    case CLI_REFUSED_LINK:
         reason = ClientFiles::whyText(ClientFiles::Why::SymbolicLink);
         break;
-    case 2:
+    case CLI_REFUSED_FOLDER:
         reason = ClientFiles::whyText(ClientFiles::Why::Folder);
         break;
-    case 3:
+    case CLI_REFUSED_NOT_PLAIN:
         reason = ClientFiles::whyText(ClientFiles::Why::NotPlainFile);
         break;
-    case 4:
+    case CLI_REFUSED_TOO_LARGE:
         reason = ClientFiles::tooLarge(size_t(detail));
         break;
-    case 5:
+    case CLI_REFUSED_SYSTEM:
         reason = std::strerror(int(detail));
         break;
     default:
