@@ -10,10 +10,10 @@ const size_t ControlVerbs::kAnyWords;
 namespace
 {
 
-// The words of each form of a usage, after its verb: take(word, optional,
-// many) for each (in brackets; "WORD..." for the rest of the line), then
-// formEnd() at the end of each form. A note in parentheses ends the words,
-// and a form after the first may name the verb again.
+// The words of each form of a usage, after its verb: take(optional, many)
+// for each (optional: in brackets; many: "WORD...", the rest of the line),
+// then formEnd() at the end of each form. A note in parentheses ends the
+// words, and a form after the first may name the verb again.
 template <typename Take, typename FormEnd>
 void eachWord(const std::string &usage, Take take, FormEnd formEnd)
 {
