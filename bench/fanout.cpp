@@ -18,6 +18,16 @@
 // QuickFIX's. A case that fails is named in the summary with its reason and
 // the others' figures stand; the bench then ends with status 1.
 //
+// The other way, the room floods korzgw's message port: for N = 1 and 10
+// terminals, each logs on over a plain socket (RawTerminal.h: FIX without
+// the library, which flushes its store for every record) and its dealer logs
+// in, then each sends KORZ_BENCH_REQUESTS (default 20000) all-quotes queries
+// of the FRA desk (0511) as fast as its socket takes them and reads every
+// answer (0512) as it comes. Printed: requests answered a second, from the
+// first sent to the last answer, with the goal of at least
+// KORZ_BENCH_INBOUND_GOAL (default 10000) a second, and the check that every
+// request was answered.
+//
 // The servers' stores and logs go to the temporary folder (TMPDIR, default
 // /tmp); the clients' folders to KORZ_BENCH_CLIENT_DIR (default /dev/shm
 // where it exists): the library flushes its store for every record it takes,
@@ -31,6 +41,7 @@
 #include "FreePort.h"
 #include "GatewayProcess.h"
 #include "NoonTimeZone.h"
+#include "RawTerminal.h"
 #include "Verdict.h"
 #include "dllkorzclir.h"
 #include "stores/RecordConverter.h"
@@ -78,6 +89,8 @@ using korzbench::envInt;
 
 const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 100);
 const int kChanges = envInt("KORZ_BENCH_CHANGES", 300, 30);
+const int kRequests = envInt("KORZ_BENCH_REQUESTS", 20000);
+const int kInboundGoal = korzbench::envSetting("KORZ_BENCH_INBOUND_GOAL", 10000);
 const int kMaxTerminals = 300;
 const char *const kBookCode = "0513";
 const char *const kQuoteFirm = "0003"; // the firm whose quotes change
@@ -389,10 +402,17 @@ class OrderedMessage : public FIX::Message
     void append(int tag, const std::string &value) { appendField(FIX::StringField(tag, value)); }
 };
 
+// What korzgw answered of a room's flood of requests.
+struct Inbound {
+    double perSecond = 0;
+    long answered = 0, due = 0;
+};
+
 struct Figures {
     std::map<int, Result> korzgw, quickfix;
+    std::map<int, Inbound> inbound;
     // Why a case has no figures, by N: the summary says so and goes on.
-    std::map<int, std::string> korzgwFailed, quickfixFailed;
+    std::map<int, std::string> korzgwFailed, quickfixFailed, inboundFailed;
 } g_fig;
 
 // A case that cannot go on: its reason for the summary, and the benchmark's
@@ -426,6 +446,34 @@ bool prepare(std::string &error)
     }
     error = why;
     return ok;
+}
+
+// A record line as korzgw's own conversion makes it a FIX message: its
+// type and body fields.
+bool asFix(const std::string &line, std::string &msgType, std::vector<korzgw::FixField> &fields,
+           std::string &error)
+{
+    static std::unique_ptr<korzgw::RecordConverter> converter;
+    if (!converter) {
+        korzgw::RecordLayouts layouts;
+        const std::string data = std::string(KORZ_SOURCE_DIR) + "/data";
+        if (!layouts.loadFile(data + "/ziravor.ini", error) ||
+            !layouts.loadSecretTags(data + "/layouts/tags.csv", error) ||
+            !layouts.loadFields(data + "/layouts", error))
+            return false;
+        converter.reset(new korzgw::RecordConverter(layouts));
+    }
+    fields.clear();
+    return converter->toFix(line, msgType, fields, error);
+}
+
+// The body of a FIX message of those fields, as RawTerminal sends it.
+std::string bodyOf(const std::vector<korzgw::FixField> &fields)
+{
+    std::string body;
+    for (const korzgw::FixField &f : fields)
+        body += std::to_string(f.tag) + "=" + f.value + "\x01";
+    return body;
 }
 
 bool connectAll(std::vector<std::unique_ptr<Client>> &clients, int n, const std::string &dir,
@@ -664,21 +712,9 @@ void QuickFixFanout(benchmark::State &state)
         return;
     }
     // The same message, converted once with korzgw's own conversion.
-    korzgw::RecordLayouts layouts;
-    korzgw::RecordConverter *converter = nullptr;
-    const std::string data = std::string(KORZ_SOURCE_DIR) + "/data";
-    if (!layouts.loadFile(data + "/ziravor.ini", error) ||
-        !layouts.loadSecretTags(data + "/layouts/tags.csv", error) ||
-        !layouts.loadFields(data + "/layouts", error)) {
-        fail(state, g_fig.quickfixFailed, n, error);
-        return;
-    }
-    converter = new korzgw::RecordConverter(layouts);
     std::string msgType;
     std::vector<korzgw::FixField> fields;
-    const bool converted = converter->toFix(g_book, msgType, fields, error);
-    delete converter;
-    if (!converted) {
+    if (!asFix(g_book, msgType, fields, error)) {
         fail(state, g_fig.quickfixFailed, n, "cannot convert the broadcast: " + error);
         return;
     }
@@ -727,6 +763,106 @@ void QuickFixFanout(benchmark::State &state)
     }
 }
 
+// The terminals' turns until done() or the time is up; false when korzgw
+// closed one of them.
+template <typename Done>
+bool drive(std::vector<std::unique_ptr<korzbench::RawTerminal>> &terminals, int seconds, Done done)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
+    std::vector<pollfd> fds(terminals.size());
+    while (!done() && Clock::now() < until) {
+        for (size_t i = 0; i < terminals.size(); ++i)
+            fds[i] = {terminals[i]->fd(), terminals[i]->events(), 0};
+        if (::poll(fds.data(), fds.size(), 100) <= 0)
+            continue;
+        for (size_t i = 0; i < terminals.size(); ++i)
+            if (fds[i].revents && !terminals[i]->turn())
+                return false;
+    }
+    return done();
+}
+
+void KorzgwInboundFlood(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::string error;
+    if (!prepare(error)) {
+        fail(state, g_fig.inboundFailed, n, error);
+        return;
+    }
+    // The FRA desk's all-quotes query, as its quote window sends it.
+    std::string queryType;
+    std::vector<korzgw::FixField> fields;
+    const std::string queryLine =
+        std::string("02") + "0511" + "00000001" + "101500" + "0000" + "000000";
+    if (!asFix(queryLine, queryType, fields, error)) {
+        fail(state, g_fig.inboundFailed, n, "cannot convert the query: " + error);
+        return;
+    }
+    const std::string query = bodyOf(fields);
+    for (auto _ : state) {
+        const std::string run = g_root + "/inbound-" + std::to_string(n);
+        korztest::GatewayProcess gw;
+        if (!gw.start({"--data", g_data, "--store", run + "/store", "--log", run + ".log"})) {
+            fail(state, g_fig.inboundFailed, n, "korzgw did not start: " + gw.error());
+            return;
+        }
+        // One logon after the other: an address may have only a few
+        // connections that have not logged on.
+        std::vector<std::unique_ptr<korzbench::RawTerminal>> terminals;
+        std::string loginType;
+        for (int i = 0; i < n; ++i) {
+            terminals.emplace_back(new korzbench::RawTerminal(terminalID(i)));
+            korzbench::RawTerminal &t = *terminals.back();
+            if (!t.connect(gw.port()) || !asFix(loginLine(i), loginType, fields, error)) {
+                fail(state, g_fig.inboundFailed, n,
+                     "terminal " + terminalID(i) + " not ready " + error);
+                return;
+            }
+            t.logon();
+            if (!drive(terminals, 60, [&t] { return t.received("A") > 0; })) {
+                fail(state, g_fig.inboundFailed, n, "terminal " + terminalID(i) + " not logged on");
+                return;
+            }
+            t.send(loginType, bodyOf(fields));
+        }
+        // Logged in: the login's answer 0000, then the one with the user's rights.
+        const std::string loginReply = "UL02";
+        if (!drive(terminals, 60, [&] {
+                for (const auto &t : terminals)
+                    if (t->received(loginReply) < 2)
+                        return false;
+                return true;
+            })) {
+            fail(state, g_fig.inboundFailed, n, "not every dealer of the room logged in");
+            return;
+        }
+        const std::string answerType = "UC12";
+        for (auto &t : terminals)
+            for (int k = 0; k < kRequests; ++k)
+                t->send(queryType, query);
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        long answered = 0;
+        drive(terminals, 120, [&] {
+            long now = 0;
+            for (const auto &t : terminals)
+                now += t->received(answerType);
+            if (now > answered)
+                last = Clock::now();
+            answered = now;
+            return answered >= long(n) * kRequests;
+        });
+        Inbound r;
+        r.answered = answered;
+        r.due = long(n) * kRequests;
+        r.perSecond = answered / std::max(1e-9, usBetween(start, last) / 1e6);
+        g_fig.inbound[n] = r;
+        state.counters["requests_per_s"] = r.perSecond;
+        gw.stop();
+    }
+}
+
 void cleanUp()
 {
     if (getenv("KORZ_BENCH_KEEP")) {
@@ -755,6 +891,11 @@ const bool g_rooms = [] {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
+    for (int n : {1, 10})
+        benchmark::RegisterBenchmark("KorzgwInboundFlood", KorzgwInboundFlood)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
@@ -820,6 +961,29 @@ int main(int argc, char **argv)
             printf("  N=%d goals deliveries/s >= 0.5x and p99 <= 3x QuickFIX's: not measured, "
                    "%s\n",
                    n, korzbench::goal(false));
+    }
+    printf("\ninbound flood of %d FRA all-quotes queries a terminal, each as fast as its socket "
+           "takes it:\n",
+           kRequests);
+    std::set<int> floods;
+    for (const auto &r : f.inbound)
+        floods.insert(r.first);
+    for (const auto &r : f.inboundFailed)
+        floods.insert(r.first);
+    for (const int n : floods) {
+        const auto r = f.inbound.find(n);
+        if (r == f.inbound.end()) {
+            const auto why = f.inboundFailed.find(n);
+            printf("N=%3d: failed (%s)\n", n,
+                   why != f.inboundFailed.end() ? why->second.c_str() : "");
+            continue;
+        }
+        const Inbound &x = r->second;
+        printf("N=%3d: %.0f requests/s answered (goal %d: %.2fx, %s), %ld of %ld answered "
+               "(check: %s)\n",
+               n, x.perSecond, kInboundGoal, x.perSecond / kInboundGoal,
+               korzbench::goal(x.perSecond >= kInboundGoal), x.answered, x.due,
+               korzbench::check(x.due > 0 && x.answered == x.due));
     }
     cleanUp();
     return korzbench::verdictStatus();

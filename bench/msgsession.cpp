@@ -16,6 +16,11 @@
 // of both engines and the flushes are taken in turn, one of each at a time,
 // so that all of them meet the same moments of the machine and its disk.
 //
+// Nothing ends it with an abort: the acceptor's port is picked free and let
+// go, and one another process took meanwhile is tried again on another;
+// whatever QuickFIX or a case throws fails the case, and the summary's check
+// "the engines set up and ran to the end" names the first such failure.
+//
 //   build/bin/bench_msgsession [--benchmark_filter=...]
 //   KORZ_BENCH_ROUNDTRIPS (default 1000), KORZ_BENCH_BURST (default 10000),
 //   KORZ_BENCH_DIR (default /tmp; on a tmpfs the flushes cost nothing)
@@ -207,32 +212,49 @@ struct World {
             return false;
         }
         dir = tmpl.data();
-        port = loopbackFreePort();
-        std::stringstream acc;
-        acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
-            << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
-            << "UseLocalTime=Y\n"
-            << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
-            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=KORZT011\n"
-            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\nTargetCompID=QFINIT\n";
-        accSettings.reset(new FIX::SessionSettings(acc));
-        accStore.reset(new FIX::MemoryStoreFactory());
-        acceptor.reset(new FIX::ThreadedSocketAcceptor(echo, *accStore, *accSettings));
-        acceptor->start();
+        // What QuickFIX throws (a file it cannot write) is the set-up's
+        // failure, never an abort; a port another process took meanwhile
+        // is tried again on another.
+        try {
+            const auto startAcceptor = [this](int free) {
+                std::stringstream acc;
+                acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << free
+                    << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\n"
+                    << "EndTime=00:00:00\nUseLocalTime=Y\n"
+                    << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
+                    << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\n"
+                    << "TargetCompID=KORZT011\n"
+                    << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=korzMsgSvr\n"
+                    << "TargetCompID=QFINIT\n";
+                // A failed attempt's acceptor goes before what it was made of.
+                acceptor.reset();
+                accSettings.reset(new FIX::SessionSettings(acc));
+                accStore.reset(new FIX::MemoryStoreFactory());
+                acceptor.reset(new FIX::ThreadedSocketAcceptor(echo, *accStore, *accSettings));
+                acceptor->start();
+            };
+            if (!startOnAFreePort(startAcceptor, port, error)) {
+                error = "the QuickFIX acceptor did not start: " + error;
+                return false;
+            }
 
-        std::stringstream ini;
-        ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
-            << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
-            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
-            << "UseLocalTime=Y\nUseDataDictionary=N\n"
-            << "CheckLatency=N\nFileStorePath=" << dir << "/qfstore\nFileLogPath=" << dir
-            << "/qflog\n[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFINIT\n"
-            << "TargetCompID=korzMsgSvr\n";
-        iniSettings.reset(new FIX::SessionSettings(ini));
-        iniStore.reset(new FIX::FileStoreFactory(*iniSettings));
-        iniLog.reset(new FIX::FileLogFactory(*iniSettings));
-        initiator.reset(new FIX::SocketInitiator(qf, *iniStore, *iniSettings, *iniLog));
-        initiator->start();
+            std::stringstream ini;
+            ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
+                << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
+                << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+                << "UseLocalTime=Y\nUseDataDictionary=N\n"
+                << "CheckLatency=N\nFileStorePath=" << dir << "/qfstore\nFileLogPath=" << dir
+                << "/qflog\n[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFINIT\n"
+                << "TargetCompID=korzMsgSvr\n";
+            iniSettings.reset(new FIX::SessionSettings(ini));
+            iniStore.reset(new FIX::FileStoreFactory(*iniSettings));
+            iniLog.reset(new FIX::FileLogFactory(*iniSettings));
+            initiator.reset(new FIX::SocketInitiator(qf, *iniStore, *iniSettings, *iniLog));
+            initiator->start();
+        } catch (const std::exception &e) {
+            error = std::string("QuickFIX did not start: ") + e.what();
+            return false;
+        }
         if (!qf.waitLogon()) {
             error = "the QuickFIX initiator did not log on";
             return false;
@@ -284,7 +306,30 @@ struct Figures {
     bool tmpfs = false;
     // The library's echoes, each the record it sent (in the burst, in order).
     bool roundTripEchoes = true, burstEchoes = true;
+    // Why a case could not go on, the first one: a check of the summary.
+    std::string failure;
 } g_fig;
+
+// A case that cannot go on: its reason for the summary's check, and the
+// benchmark's error.
+void cannotGoOn(benchmark::State &state, const std::string &why)
+{
+    if (g_fig.failure.empty())
+        g_fig.failure = why;
+    state.SkipWithError(why.c_str());
+}
+
+// A case whose every exception (one QuickFIX throws under a loaded machine,
+// a thread that cannot be made) fails it with its message: nothing ends the
+// bench with an abort.
+template <void (*Case)(benchmark::State &)> void guarded(benchmark::State &state)
+{
+    try {
+        Case(state);
+    } catch (const std::exception &e) {
+        cannotGoOn(state, std::string("an exception: ") + e.what());
+    }
+}
 
 bool echoOf(const std::string &record, const char *buf, int n)
 {
@@ -336,12 +381,12 @@ void RoundTrips(benchmark::State &state)
 {
     World *w = world();
     if (!w->lib) {
-        state.SkipWithError(w->error.c_str());
+        cannotGoOn(state, w->error);
         return;
     }
     korzbench::LibraryFlush flush(w->dir);
     if (!flush.ok()) {
-        state.SkipWithError("cannot write a file in the store's folder");
+        cannotGoOn(state, "cannot write a file in the store's folder");
         return;
     }
     std::vector<double> lib, qf, flushes, pairs;
@@ -349,18 +394,18 @@ void RoundTrips(benchmark::State &state)
         for (int i = 0; i < kRoundTrips; ++i) {
             double us = 0;
             if (!quickFixRoundTrip(w, i, &us)) {
-                state.SkipWithError("no echo for QuickFIX");
+                cannotGoOn(state, "no echo for QuickFIX");
                 return;
             }
             qf.push_back(us);
             if (!libraryRoundTrip(w, i, &us)) {
-                state.SkipWithError("the library's send or receive failed");
+                cannotGoOn(state, "the library's send or receive failed");
                 return;
             }
             lib.push_back(us);
             const double first = flush.once(), second = flush.once();
             if (first < 0 || second < 0) {
-                state.SkipWithError("write or flush failed");
+                cannotGoOn(state, "write or flush failed");
                 return;
             }
             flushes.push_back(first);
@@ -382,7 +427,7 @@ void LibraryBurst(benchmark::State &state)
 {
     World *w = world();
     if (!w->lib) {
-        state.SkipWithError(w->error.c_str());
+        cannotGoOn(state, w->error);
         return;
     }
     std::vector<std::string> recs;
@@ -412,7 +457,7 @@ void LibraryBurst(benchmark::State &state)
         receiver.join();
         seconds = usSince(t) / 1e6;
         if (failed) {
-            state.SkipWithError("the library's send or receive failed");
+            cannotGoOn(state, "the library's send or receive failed");
             return;
         }
     }
@@ -424,7 +469,7 @@ void QuickFixBurst(benchmark::State &state)
 {
     World *w = world();
     if (!w->lib) {
-        state.SkipWithError(w->error.c_str());
+        cannotGoOn(state, w->error);
         return;
     }
     std::vector<FIX::Message> msgs;
@@ -441,7 +486,7 @@ void QuickFixBurst(benchmark::State &state)
         for (FIX::Message &m : msgs)
             FIX::Session::sendToTarget(m, w->qf.session);
         if (!w->qf.waitReceived(want)) {
-            state.SkipWithError("QuickFIX's echoes did not all come");
+            cannotGoOn(state, "QuickFIX's echoes did not all come");
             return;
         }
         seconds = usSince(t) / 1e6;
@@ -452,9 +497,15 @@ void QuickFixBurst(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(RoundTrips)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickFixBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibraryBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(guarded<RoundTrips>)->Name("RoundTrips")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(guarded<QuickFixBurst>)
+    ->Name("QuickFixBurst")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(guarded<LibraryBurst>)
+    ->Name("LibraryBurst")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -462,12 +513,17 @@ int main(int argc, char **argv)
     // session day (UseLocalTime) ends there: both run in the noon zone.
     korztest::NoonTimeZone noon;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return korzbench::verdictStatus();
+    const bool measured = korzbench::runBenchmarks();
     const Figures &f = g_fig;
+    printf("\nthe engines set up and ran to the end%s%s (check: %s)\n",
+           f.failure.empty() ? "" : ": ", f.failure.c_str(), korzbench::check(f.failure.empty()));
+    if (!measured)
+        return korzbench::verdictStatus();
     if (f.libRoundTrip > 0 && f.qfRoundTrip > 0) {
         double goal = 2 * f.qfRoundTrip + f.flushPair;
-        printf("\nround trip: library %.0f us, QuickFIX %.0f us (%.2fx); a library flush (%s; %s) "
+        printf("round trip: library %.0f us, QuickFIX %.0f us (%.2fx); a library flush (%s; %s) "
                "%.0f us, two in a row %.0f us;\n  goal 2 x QuickFIX + two flushes = %.0f us: %s\n",
                f.libRoundTrip, f.qfRoundTrip, f.libRoundTrip / f.qfRoundTrip,
                korzbench::LibraryFlush::what(),

@@ -119,21 +119,31 @@ QuickFixPair::~QuickFixPair()
 bool QuickFixPair::start(std::string &error)
 {
     Impl &d = *impl_;
-    const int port = loopbackFreePort();
+    int port = 0;
     try {
-        std::stringstream acc;
-        acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
-            << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
-            << "UseLocalTime=Y\n"
-            << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
-            << "FileStorePath=" << d.dir << "/qfacceptor\nFileLogPath=" << d.dir << "/qfacclog\n"
-            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFGW\nTargetCompID=QFCLIENT\n";
-        d.accSettings.reset(new FIX::SessionSettings(acc));
-        d.accStore.reset(new FIX::FileStoreFactory(*d.accSettings));
-        d.accLog.reset(new FIX::FileLogFactory(*d.accSettings));
-        d.acceptor.reset(new FIX::ThreadedSocketAcceptor(d.acceptorSide, *d.accStore,
-                                                         *d.accSettings, *d.accLog));
-        d.acceptor->start();
+        // A port another process took meanwhile is tried again on another.
+        const auto startAcceptor = [&d](int free) {
+            // A failed attempt's acceptor goes before what it was made of.
+            d.acceptor.reset();
+            std::stringstream acc;
+            acc << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << free
+                << "\nSocketReuseAddress=Y\nSocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
+                << "UseLocalTime=Y\n"
+                << "UseDataDictionary=N\nCheckLatency=N\nResetOnLogon=Y\nTimestampPrecision=0\n"
+                << "FileStorePath=" << d.dir << "/qfacceptor\nFileLogPath=" << d.dir
+                << "/qfacclog\n"
+                << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFGW\nTargetCompID=QFCLIENT\n";
+            d.accSettings.reset(new FIX::SessionSettings(acc));
+            d.accStore.reset(new FIX::FileStoreFactory(*d.accSettings));
+            d.accLog.reset(new FIX::FileLogFactory(*d.accSettings));
+            d.acceptor.reset(new FIX::ThreadedSocketAcceptor(d.acceptorSide, *d.accStore,
+                                                             *d.accSettings, *d.accLog));
+            d.acceptor->start();
+        };
+        if (!startOnAFreePort(startAcceptor, port, error)) {
+            error = "QuickFIX did not start: " + error;
+            return false;
+        }
 
         std::stringstream ini;
         ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"

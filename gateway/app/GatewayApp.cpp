@@ -135,7 +135,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     ControlCommands commands(
         logic, [&server](const std::vector<Envelope> &out) { return server.deliver(out); });
     const GatewayLimits limits;
-    ControlChannel control(commands, logLine, limits);
+    ControlChannel control(commands, logLine, STDIN_FILENO, limits);
     FileServer files(
         exchange.catalog(),
         [&logic, &server](const std::string &fileSender, const std::string &peer) {

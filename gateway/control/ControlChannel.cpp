@@ -8,10 +8,11 @@
 namespace korzgw
 {
 
-ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log, GatewayLimits limits,
-                               MonotonicClock clock)
+ControlChannel::ControlChannel(ControlCommands &commands, Listener::Log log, int input,
+                               GatewayLimits limits, MonotonicClock clock)
     : commands_(commands), log_(std::move(log)), limits_(limits), clock_(std::move(clock)),
-      listener_(limits.acceptRestMs, log_), stdinLines_(limits.maxControlLine)
+      listener_(limits.acceptRestMs, log_), input_(input), stdinOpen_(input >= 0),
+      stdinLines_(limits.maxControlLine)
 {
 }
 
@@ -22,6 +23,7 @@ ControlChannel::~ControlChannel()
 }
 
 const char *const ControlChannel::kAddress = "127.0.0.1";
+const int ControlChannel::kNoInput;
 
 bool ControlChannel::listen(int port, std::string &error)
 {
@@ -31,7 +33,7 @@ bool ControlChannel::listen(int port, std::string &error)
 void ControlChannel::collect(std::vector<pollfd> &fds) const
 {
     if (stdinOpen_)
-        fds.push_back({0, POLLIN, 0});
+        fds.push_back({input_, POLLIN, 0});
     listener_.collect(fds, clock_());
     for (const auto &c : clients_) {
         // A client whose lines wait for their answers to leave waits in its
@@ -48,7 +50,7 @@ void ControlChannel::handle(const std::vector<pollfd> &fds)
     for (const pollfd &p : fds) {
         if (!p.revents)
             continue;
-        if (p.fd == 0 && stdinOpen_) {
+        if (p.fd == input_ && stdinOpen_) {
             readStdin();
             continue;
         }
@@ -88,7 +90,7 @@ void ControlChannel::accept(int fd, const std::string &peer)
 void ControlChannel::readStdin()
 {
     char buf[GatewayLimits::kReadChunk];
-    const ssize_t n = ::read(0, buf, sizeof buf);
+    const ssize_t n = ::read(input_, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
         return;
     // The end of standard input leaves korzgw running (it may run with its

@@ -30,7 +30,11 @@ namespace korzgw
 class ControlChannel
 {
   public:
-    ControlChannel(ControlCommands &commands, Listener::Log log,
+    // input: where the channel's own lines come from besides the socket,
+    // korzgw's standard input (0), or kNoInput: a channel inside another
+    // program (a test) never takes that program's input.
+    static const int kNoInput = -1;
+    ControlChannel(ControlCommands &commands, Listener::Log log, int input,
                    GatewayLimits limits = GatewayLimits(), MonotonicClock clock = monotonicMs);
     ~ControlChannel();
     ControlChannel(const ControlChannel &) = delete;
@@ -93,7 +97,8 @@ class ControlChannel
     GatewayLimits limits_;
     MonotonicClock clock_;
     Listener listener_;
-    bool stdinOpen_ = true;
+    int input_;
+    bool stdinOpen_;
     ControlLines stdinLines_;
     // Answers to standard input, in their order.
     std::vector<std::string> stdinAnswers_;

@@ -88,17 +88,20 @@ std::string ControlCommands::execute(const std::string &input)
     std::string command;
     in >> command;
     // A word the command does not take may be a typing slip or another
-    // command run together with it: nothing runs.
+    // command run together with it, and a word it needs left out leaves
+    // nothing to act on: nothing runs, the usage is the answer.
     const std::string use = usage(command);
-    const size_t most = ControlVerbs::mostWords(use);
-    if (!use.empty() && most != ControlVerbs::kAnyWords) {
+    if (!use.empty()) {
+        const size_t most = ControlVerbs::mostWords(use), fewest = ControlVerbs::fewestWords(use);
+        // Words are counted as far as the answer needs them.
+        const size_t enough = most == ControlVerbs::kAnyWords ? fewest : most + 1;
         std::istringstream words(line);
         std::string word;
         words >> word;
         size_t count = 0;
-        while (count <= most && words >> word)
+        while (count < enough && words >> word)
             ++count;
-        if (count > most)
+        if (count < fewest || (most != ControlVerbs::kAnyWords && count > most))
             return ControlVerbs::refusalOf(use);
     }
     return run(command, line, in);

@@ -70,7 +70,7 @@ bool BondSpotMarket::load(const std::string &folder, bool sample, std::string &e
     bonds_.clear();
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     CsvTable bonds;
-    if (!bonds.load(dir + "bonds.csv", {{keyColumn("id")}}, error))
+    if (!bonds.load(dir + "bonds.csv", {{keyColumn("id")}, false, false, true}, error))
         return false;
     for (size_t r = 0; r < bonds.rowCount(); ++r) {
         BondSpot b;

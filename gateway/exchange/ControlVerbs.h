@@ -30,7 +30,8 @@ class ControlVerbs
     // The verb's usage: the verb and the words it takes, as its refusal
     // shows them ("fra-trade TICKET QTY [TAKER]"); empty for a verb it does
     // not know. The control refuses a line with more words than the usage
-    // names before the verb runs (mostWords()).
+    // names, or fewer than it needs, before the verb runs (mostWords(),
+    // fewestWords()).
     virtual std::string usage(const std::string &verb) const = 0;
     // The answer line ("OK ..." or "ERR ...") of a verb it owns; args holds
     // the rest of the line.
@@ -47,6 +48,10 @@ class ControlVerbs
     // note in parentheses ends the words.
     static const size_t kAnyWords = static_cast<size_t>(-1);
     static size_t mostWords(const std::string &usage);
+    // The fewest words after the verb that a usage needs: a word in
+    // brackets may be left out, "WORD..." may stand for none, of two forms
+    // the one of fewer counts, and a note in parentheses ends the words.
+    static size_t fewestWords(const std::string &usage);
 };
 
 } // namespace korzgw

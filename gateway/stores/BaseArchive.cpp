@@ -43,7 +43,10 @@ bool listFiles(const std::string &dir, std::vector<std::string> &names, std::str
 bool bondList(const std::string &path, std::string &bytes, std::string &error)
 {
     CsvTable bonds;
-    if (!bonds.load(path, {{keyColumn("id"), {"name"}, {"whenIssued", CsvCell::Flag}}}, error))
+    // A market without bonds is a data folder cut short: refused by its name.
+    const CsvForm form{
+        {keyColumn("id"), {"name"}, {"whenIssued", CsvCell::Flag}}, false, false, true};
+    if (!bonds.load(path, form, error))
         return false;
     bytes.clear();
     for (size_t r = 0; r < bonds.rowCount(); ++r) {

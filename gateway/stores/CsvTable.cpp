@@ -2,6 +2,7 @@
 
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/PercentEscape.h"
 
 #include <algorithm>
 #include <map>
@@ -35,11 +36,6 @@ std::vector<std::string> splitLine(const std::string &line)
     }
     cells.push_back(cell);
     return cells;
-}
-
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool holdsOne(CsvCell cell, const std::string &s)
@@ -113,19 +109,9 @@ std::string what(const CsvColumn &column)
 
 std::string CsvTable::escape(const std::string &value)
 {
-    std::string out;
-    for (char c : value) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (c == '%' || c == ',' || c == '#' || b < 0x20 || b == 0x7F) {
-            static const char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    static const EscapedBytes kCell = escapedBytesWhere(
+        [](unsigned char b) { return b == '%' || b == ',' || b == '#' || b < 0x20 || b == 0x7F; });
+    return percentEscaped(value, kCell);
 }
 
 bool CsvTable::unescape(const std::string &cell, std::string &value)
@@ -136,9 +122,10 @@ bool CsvTable::unescape(const std::string &cell, std::string &value)
             value += cell[i];
             continue;
         }
-        if (!(i + 2 < cell.size() && isHex(cell[i + 1]) && isHex(cell[i + 2])))
+        char byte = 0;
+        if (i + 2 >= cell.size() || !percentByte(cell[i + 1], cell[i + 2], byte))
             return false;
-        value += static_cast<char>(std::stoi(cell.substr(i + 1, 2), nullptr, 16));
+        value += byte;
         i += 2;
     }
     return true;

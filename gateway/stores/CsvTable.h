@@ -71,8 +71,8 @@ struct CsvForm {
     // A table korzgw writes: every cell escaped (escape()), "%" only before
     // two hex digits, and read back unescaped.
     bool escaped = false;
-    // A table without a row is refused (the firms, users and terminals a
-    // data folder must have).
+    // A table without a row is refused (the firms, users, terminals, bonds
+    // and option bonds a data folder must have).
     bool needsRows = false;
 };
 

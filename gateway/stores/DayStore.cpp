@@ -2,6 +2,7 @@
 
 #include "stores/DayJournal.h"
 #include "stores/GatewayIo.h"
+#include "stores/PercentEscape.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,23 +208,14 @@ void DayStore::rescan(Section &s)
 
 std::string DayStore::fields(const std::vector<std::string> &values)
 {
+    // None of these bytes is the second byte of a Big5 character.
+    static const EscapedBytes kField = escapedBytesWhere(
+        [](unsigned char b) { return b == '%' || b == '\t' || b == '\n' || b == '\r'; });
     std::string line;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             line += '\t';
-        // None of these bytes is the second byte of a Big5 character.
-        for (char c : values[i]) {
-            if (c == '%')
-                line += "%25";
-            else if (c == '\t')
-                line += "%09";
-            else if (c == '\n')
-                line += "%0A";
-            else if (c == '\r')
-                line += "%0D";
-            else
-                line += c;
-        }
+        appendPercentEscaped(line, values[i], kField);
     }
     return line;
 }

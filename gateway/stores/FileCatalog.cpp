@@ -1,6 +1,7 @@
 #include "stores/FileCatalog.h"
 
 #include "stores/GatewayIo.h"
+#include "stores/PercentEscape.h"
 
 namespace korzgw
 {
@@ -47,20 +48,11 @@ void FileCatalog::log(const std::string &line) const
 
 std::string FileCatalog::profileName(const std::string &user)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string name;
-    for (char c : user) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-            c == '_' || c == '-') {
-            name += c;
-        } else {
-            name += '%';
-            name += kHex[b >> 4];
-            name += kHex[b & 0xF];
-        }
-    }
-    return name;
+    static const EscapedBytes kName = escapedBytesWhere([](unsigned char b) {
+        return !((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                 b == '_' || b == '-');
+    });
+    return percentEscaped(user, kName);
 }
 
 std::string FileCatalog::profilePath(const std::string &user) const

@@ -75,8 +75,13 @@ const CsvForm kQuotesForm = {{{"product"},
                               {"sellFirm"},
                               {"sellRate", CsvCell::Number, CsvCount::OneOrBlank},
                               {"sellQty", CsvCell::Digits, CsvCount::OneOrBlank}}};
+// The option market's bonds: without one the option quotes name a bond of
+// no market, so the table is refused by its own name.
 const CsvForm kOptionBondsForm = {
-    {keyColumn("bond"), {"flag", CsvCell::Flag}, {"strikes", CsvCell::Number, CsvCount::Words}}};
+    {keyColumn("bond"), {"flag", CsvCell::Flag}, {"strikes", CsvCell::Number, CsvCount::Words}},
+    false,
+    false,
+    true};
 const CsvForm kBulletinForm = {{keyColumn("serial", CsvCell::Digits),
                                 keyColumn("line", CsvCell::Digits),
                                 {"category", CsvCell::Digits},

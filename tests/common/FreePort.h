@@ -1,7 +1,9 @@
 #pragma once
 // A loopback port that nobody listens on (picked by the system, then let go).
 #include <arpa/inet.h>
+#include <exception>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,4 +18,22 @@ inline int loopbackFreePort()
     getsockname(fd, (sockaddr *)&a, &len);
     close(fd);
     return ntohs(a.sin_port);
+}
+
+// Runs start(port) on a free loopback port until it throws no more: a port
+// picked free is let go, and another process may take it before start binds
+// it; another is then tried, up to the attempts. False with the last reason.
+template <typename Start>
+bool startOnAFreePort(Start start, int &port, std::string &error, int attempts = 5)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        port = loopbackFreePort();
+        try {
+            start(port);
+            return true;
+        } catch (const std::exception &e) {
+            error = "port " + std::to_string(port) + ": " + e.what();
+        }
+    }
+    return false;
 }

@@ -26,7 +26,8 @@ TEST(ControlChannelTest, AnswersWaitForThePass)
     data.addFirm("0001");
     ExchangeLogic logic(data, korztest::layouts(), &korztest::nineThirty);
     ControlCommands commands(logic, [](const std::vector<Envelope> &) { return true; });
-    ControlChannel channel(commands, [](const std::string &) {});
+    ControlChannel channel(
+        commands, [](const std::string &) {}, ControlChannel::kNoInput);
     std::string error;
     ASSERT_TRUE(channel.listen(0, error)) << error;
     const int client = loopbackConnect(channel.port());
@@ -112,8 +113,8 @@ TEST(ControlChannelTest, AClientThatReadsNothingIsClosedAndHoldsNoOther)
     limits.stallTimeoutMs = 1000;
     int64_t now = 0;
     ControlChannel channel(
-        commands, [&log](const std::string &line) { log += line + "\n"; }, limits,
-        [&now] { return now; });
+        commands, [&log](const std::string &line) { log += line + "\n"; }, ControlChannel::kNoInput,
+        limits, [&now] { return now; });
     std::string error;
     ASSERT_TRUE(channel.listen(0, error)) << error;
     size_t mostHeld = 0;
@@ -221,8 +222,8 @@ TEST(ControlChannelTest, AQuietClientIsClosedAndAnAddressHasFewThatSentNothing)
     limits.logonTimeoutMs = 1000;
     int64_t now = 0;
     ControlChannel channel(
-        commands, [&log](const std::string &line) { log += line + "\n"; }, limits,
-        [&now] { return now; });
+        commands, [&log](const std::string &line) { log += line + "\n"; }, ControlChannel::kNoInput,
+        limits, [&now] { return now; });
     std::string error;
     ASSERT_TRUE(channel.listen(0, error)) << error;
     const auto pass = [&channel] {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <sstream>
+#include <utility>
 
 using namespace korzgw;
 
@@ -296,80 +298,82 @@ TEST(ControlCommandsTest, FraCommandsActAsAnotherDealer)
     EXPECT_EQ(sent[4].record.substr(28), "01200003XXXX001.648000500005XXXX001.6340003");
 }
 
-// Every command korzgw knows, with a word more than its usage names, is
-// refused with that usage and does nothing: "stop now please" stops nothing.
-// Each command's example (every optional word given) is taken as the right
-// number of words, so that only the word more is refused.
-TEST(ControlCommandsTest, EveryCommandWithAWordMoreIsRefusedWithItsUsageAndDoesNothing)
+// Every command korzgw knows, with a word more than its usage names or one
+// it needs left out, is refused with that usage and does nothing: "stop now
+// please" stops nothing, "fra-decline" declines nothing. Each command's
+// example (every optional word given) is taken as the right number of words,
+// so that only the word more or less is refused.
+TEST(ControlCommandsTest, EveryCommandWithAWordMoreOrOneItNeedsLeftOutIsRefusedWithItsUsage)
 {
-    // The words of a command that takes every word its usage names.
-    const std::map<std::string, std::string> examples = {
-        {"help", ""},
-        {"burst", "dealer1 3 0598xxxxxxxx1200000000"},
-        {"fail", "0201 1001"},
-        {"notice", "0298 0001 dealer1"},
-        {"hold", "001"},
-        {"release", "001"},
-        {"waiting", ""},
-        {"users", ""},
-        {"reset", "KORZT011"},
-        {"drop", "KORZT011"},
-        {"nextday", ""},
-        {"buffered", ""},
-        {"stop", ""},
-        {"fra-quote", "0002 01 0306 S 3 1.69 N"},
-        {"fra-trade", "00001 1 0003"},
-        {"fra-book", "01 0306"},
-        {"fra-flood", "1 0002 01 all"},
-        {"fra-clear", ""},
-        {"fra-inquiries", ""},
-        {"fra-answer", "00001 B 1.65 5"},
-        {"fra-withdraw", "00001 T0001"},
-        {"fra-decline", "00001"},
-        {"fra-refuse", "00001"},
-        {"fra-auto", "0002 5 1.60 1.70"},
-        {"fra-ask", "dealer1 01 0306 5 0002"},
-        {"fra-take", "00001 00001"},
-        {"irs-inquiries", ""},
-        {"irs-answer", "00001 B 1.65 5"},
-        {"irs-withdraw", "00001 T0001"},
-        {"irs-decline", "00001"},
-        {"irs-refuse", "00001"},
-        {"irs-auto", "0002 5 1.60 1.70"},
-        {"irs-ask", "dealer1 01 0206 5 0002"},
-        {"irs-take", "00001 00001"},
-        {"irs-quote", "0002 01 02 03 S 3 1.8 N"},
-        {"irs-trade", "00001 1 0003"},
-        {"irs-book", "01 02"},
-        {"irs-flood", "1 0002 01 all"},
-        {"irs-clear", ""},
-        {"for-inquiries", ""},
-        {"for-answer", "00001 B 1.65 5"},
-        {"for-withdraw", "00001 T0001"},
-        {"for-decline", "00001"},
-        {"for-refuse", "00001"},
-        {"for-auto", "0002 5 1.60 1.70"},
-        {"for-ask", "dealer1 A140101 20260415 5 0002"},
-        {"for-take", "00001 00001"},
-        {"for-quote", "0002 A140101 01 S 3 1.2 N"},
-        {"for-trade", "00001 1 0003"},
-        {"for-book", "A140101"},
-        {"for-flood", "1 0002 all"},
-        {"for-clear", ""},
-        {"opt-inquiries", ""},
-        {"opt-answer", "00001 B 1.65 5"},
-        {"opt-withdraw", "00001 T0001"},
-        {"opt-decline", "00001"},
-        {"opt-refuse", "00001"},
-        {"opt-auto", "0002 5 1.60 1.70"},
-        {"opt-ask", "dealer1 A140101 20260415 1.50 C V 5 0002"},
-        {"opt-take", "00001 00001"},
-        {"opt-quote", "0002 A140101 01 1 C S 3 19 N"},
-        {"opt-trade", "00001 1 0003"},
-        {"opt-book", "A140101 01"},
-        {"opt-flood", "1 0002 all"},
-        {"opt-clear", ""},
-        {"bond-spot", "A140101 1.5 1.2 1.3 100"},
+    // The words of a command that takes every word its usage names, and how
+    // many of them it needs.
+    const std::map<std::string, std::pair<std::string, size_t>> examples = {
+        {"help", {"", 0}},
+        {"burst", {"dealer1 3 0598xxxxxxxx1200000000", 3}},
+        {"fail", {"0201 1001", 2}},
+        {"notice", {"0298 0001 dealer1", 2}},
+        {"hold", {"001", 1}},
+        {"release", {"001", 1}},
+        {"waiting", {"", 0}},
+        {"users", {"", 0}},
+        {"reset", {"KORZT011", 0}},
+        {"drop", {"KORZT011", 1}},
+        {"nextday", {"", 0}},
+        {"buffered", {"", 0}},
+        {"stop", {"", 0}},
+        {"fra-quote", {"0002 01 0306 S 3 1.69 N", 6}},
+        {"fra-trade", {"00001 1 0003", 2}},
+        {"fra-book", {"01 0306", 2}},
+        {"fra-flood", {"1 0002 01 all", 3}},
+        {"fra-clear", {"", 0}},
+        {"fra-inquiries", {"", 0}},
+        {"fra-answer", {"00001 B 1.65 5", 3}},
+        {"fra-withdraw", {"00001 T0001", 2}},
+        {"fra-decline", {"00001", 1}},
+        {"fra-refuse", {"00001", 1}},
+        {"fra-auto", {"0002 5 1.60 1.70", 1}},
+        {"fra-ask", {"dealer1 01 0306 5 0002", 3}},
+        {"fra-take", {"00001 00001", 2}},
+        {"irs-inquiries", {"", 0}},
+        {"irs-answer", {"00001 B 1.65 5", 3}},
+        {"irs-withdraw", {"00001 T0001", 2}},
+        {"irs-decline", {"00001", 1}},
+        {"irs-refuse", {"00001", 1}},
+        {"irs-auto", {"0002 5 1.60 1.70", 1}},
+        {"irs-ask", {"dealer1 01 0206 5 0002", 3}},
+        {"irs-take", {"00001 00001", 2}},
+        {"irs-quote", {"0002 01 02 03 S 3 1.8 N", 7}},
+        {"irs-trade", {"00001 1 0003", 2}},
+        {"irs-book", {"01 02", 2}},
+        {"irs-flood", {"1 0002 01 all", 3}},
+        {"irs-clear", {"", 0}},
+        {"for-inquiries", {"", 0}},
+        {"for-answer", {"00001 B 1.65 5", 3}},
+        {"for-withdraw", {"00001 T0001", 2}},
+        {"for-decline", {"00001", 1}},
+        {"for-refuse", {"00001", 1}},
+        {"for-auto", {"0002 5 1.60 1.70", 1}},
+        {"for-ask", {"dealer1 A140101 20260415 5 0002", 3}},
+        {"for-take", {"00001 00001", 2}},
+        {"for-quote", {"0002 A140101 01 S 3 1.2 N", 6}},
+        {"for-trade", {"00001 1 0003", 2}},
+        {"for-book", {"A140101", 1}},
+        {"for-flood", {"1 0002 all", 2}},
+        {"for-clear", {"", 0}},
+        {"opt-inquiries", {"", 0}},
+        {"opt-answer", {"00001 B 1.65 5", 3}},
+        {"opt-withdraw", {"00001 T0001", 2}},
+        {"opt-decline", {"00001", 1}},
+        {"opt-refuse", {"00001", 1}},
+        {"opt-auto", {"0002 5 1.60 1.70", 1}},
+        {"opt-ask", {"dealer1 A140101 20260415 1.50 C V 5 0002", 6}},
+        {"opt-take", {"00001 00001", 2}},
+        {"opt-quote", {"0002 A140101 01 1 C S 3 19 N", 8}},
+        {"opt-trade", {"00001 1 0003", 2}},
+        {"opt-book", {"A140101 01", 2}},
+        {"opt-flood", {"1 0002 all", 2}},
+        {"opt-clear", {"", 0}},
+        {"bond-spot", {"A140101 1.5 1.2 1.3 100", 5}},
     };
     const std::string dir = korztest::tempDir();
     ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
@@ -408,7 +412,13 @@ TEST(ControlCommandsTest, EveryCommandWithAWordMoreIsRefusedWithItsUsageAndDoesN
             continue; // the rest of the line is one of its words
         const auto example = examples.find(command);
         ASSERT_NE(example, examples.end()) << "no example of " << usage;
-        const std::string line = command + (example->second.empty() ? "" : " " + example->second);
+        const std::string words = example->second.first;
+        const std::string line = command + (words.empty() ? "" : " " + words);
+        // The words it needs but the last.
+        std::istringstream taken(words);
+        std::string shorter = command, word;
+        for (size_t n = 1; n < example->second.second && taken >> word; ++n)
+            shorter += " " + word;
         ASSERT_TRUE(day.flush());
         const size_t sentBefore = sent;
         const bool stopBefore = commands.stopRequested();
@@ -416,6 +426,8 @@ TEST(ControlCommandsTest, EveryCommandWithAWordMoreIsRefusedWithItsUsageAndDoesN
 
         EXPECT_EQ(commands.execute(line + " please"), "ERR usage: " + usage);
         EXPECT_EQ(commands.execute(line + " \t now please\r"), "ERR usage: " + usage);
+        if (example->second.second > 0)
+            EXPECT_EQ(commands.execute(shorter), "ERR usage: " + usage) << shorter;
         EXPECT_EQ(sent, sentBefore);
         EXPECT_EQ(commands.stopRequested(), stopBefore);
         EXPECT_EQ(exchange.catalog().held("001"), heldBefore);

@@ -80,6 +80,8 @@ TEST(CsvTableTest, WhatNoKeptTableHoldsIsRefusedByFileAndLine)
     } cases[] = {
         {"a key twice", "a%2Cb,x,1\nc,y,2\na%2Cb,z,3\n", "kept.csv line 6 repeats the key"},
         {"a percent without two hex digits", "a%2,x,1\n", "kept.csv line 4 holds"},
+        {"a percent whose second digit is no hex", "a%2G,x,1\n", "kept.csv line 4 holds"},
+        {"a percent whose first digit is no hex", "a%G2,x,1\n", "kept.csv line 4 holds"},
         {"a percent at the end", "a,x%,1\n", "kept.csv line 4 holds"},
         {"a blank line", "a,x,1\n\n", "kept.csv line 5 is blank"},
         {"an amount that is no number", "a,x,1.x\n", "kept.csv line 4 holds amount"},

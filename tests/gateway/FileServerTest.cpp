@@ -403,57 +403,67 @@ int freeDescriptors()
     return static_cast<int>(fds.size());
 }
 
+// Whether the listener opened its socket itself or adopted one bound before
+// it (as korzgw binds its ports before it touches its store), connections
+// leave it its spare descriptors, and what waits once they are taken is
+// closed at once.
 TEST(ListenerTest, ConnectionsLeaveSpareDescriptorsForKorzgwsOwnFiles)
 {
-    std::vector<std::string> log;
-    korzgw::Listener listener(250, [&](const std::string &line) { log.push_back(line); });
-    std::string error;
-    ASSERT_TRUE(listener.listen("127.0.0.1", 0, error)) << error;
-    std::vector<int> clients;
-    for (int i = 0; i < 10; ++i)
+    for (const bool adopted : {false, true}) {
+        SCOPED_TRACE(adopted ? "an adopted listener" : "a listener of its own");
+        std::vector<std::string> log;
+        korzgw::Listener bound,
+            listener(250, [&](const std::string &line) { log.push_back(line); });
+        std::string error;
+        ASSERT_TRUE((adopted ? bound : listener).listen("127.0.0.1", 0, error)) << error;
+        if (adopted)
+            listener.adopt(bound);
+        std::vector<int> clients;
+        for (int i = 0; i < 10; ++i)
+            clients.push_back(loopbackConnect(listener.port()));
+        ASSERT_EQ(std::count(clients.begin(), clients.end(), -1), 0);
+
+        // Eight descriptors left to this process, fewer than the connections.
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        rlimit low = saved;
+        low.rlim_cur = static_cast<rlim_t>(lowest + 8);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const int before = freeDescriptors();
+        std::vector<int> taken;
+        auto accept = [&](int64_t now) {
+            listener.acceptReady(now, [&](int fd, const std::string &) { taken.push_back(fd); });
+        };
+        accept(0);
+        const int after = freeDescriptors();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+
+        const int spare = korzgw::Listener::kSpareDescriptors;
+        ASSERT_GT(before, spare);
+        EXPECT_EQ(taken.size(), static_cast<size_t>(before - spare));
+        EXPECT_EQ(after, spare);
+        // The others were closed at once, not left waiting.
+        EXPECT_FALSE(listener.resting(1));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].compare(0, 20, "out of descriptors: "), 0) << log[0];
+        for (size_t i = taken.size(); i < clients.size(); ++i) {
+            char c;
+            pollfd p{clients[i], POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 1000), 1);
+            EXPECT_EQ(::recv(clients[i], &c, 1, MSG_DONTWAIT), 0) << i;
+        }
+        // With descriptors again the next one is taken at once.
         clients.push_back(loopbackConnect(listener.port()));
-    ASSERT_EQ(std::count(clients.begin(), clients.end(), -1), 0);
-
-    // Eight descriptors left to this process, fewer than the connections.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowest = ::dup(0);
-    ::close(lowest);
-    rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(lowest + 8);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const int before = freeDescriptors();
-    std::vector<int> taken;
-    auto accept = [&](int64_t now) {
-        listener.acceptReady(now, [&](int fd, const std::string &) { taken.push_back(fd); });
-    };
-    accept(0);
-    const int after = freeDescriptors();
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-
-    const int spare = korzgw::Listener::kSpareDescriptors;
-    ASSERT_GT(before, spare);
-    EXPECT_EQ(taken.size(), static_cast<size_t>(before - spare));
-    EXPECT_EQ(after, spare);
-    // The others were closed at once, not left waiting.
-    EXPECT_FALSE(listener.resting(1));
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].compare(0, 20, "out of descriptors: "), 0) << log[0];
-    for (size_t i = taken.size(); i < clients.size(); ++i) {
-        char c;
-        pollfd p{clients[i], POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 1000), 1);
-        EXPECT_EQ(::recv(clients[i], &c, 1, MSG_DONTWAIT), 0) << i;
+        const size_t had = taken.size();
+        accept(2);
+        EXPECT_EQ(taken.size(), had + 1);
+        for (int fd : taken)
+            ::close(fd);
+        for (int fd : clients)
+            ::close(fd);
     }
-    // With descriptors again the next one is taken at once.
-    clients.push_back(loopbackConnect(listener.port()));
-    const size_t had = taken.size();
-    accept(2);
-    EXPECT_EQ(taken.size(), had + 1);
-    for (int fd : taken)
-        ::close(fd);
-    for (int fd : clients)
-        ::close(fd);
 }
 
 } // namespace

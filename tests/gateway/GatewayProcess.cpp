@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,32 +133,50 @@ int GatewayProcess::stop()
     if (pid_ <= 0)
         return -1;
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        ::usleep(50000);
-    }
-    return -1;
+    return exited(5000);
 }
 
 int GatewayProcess::exited(int timeoutMs)
 {
     if (pid_ <= 0)
         return -1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    if (!ended(timeoutMs, status))
+        return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool GatewayProcess::ended(int timeoutMs, int &status)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The process's descriptor becomes readable the moment it ends: the wait
+    // lasts as long as korzgw takes, not a pause more.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    int pauseMs = 1;
+    bool reaped = false;
+    for (;;) {
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            reaped = true;
+            break;
         }
-        ::usleep(10000);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            break;
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+        } else {
+            // A kernel without process descriptors: short pauses, growing.
+            ::poll(nullptr, 0, static_cast<int>(std::min<long long>(pauseMs, left)));
+            pauseMs = std::min(pauseMs * 2, 50);
+        }
     }
-    return -1;
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return reaped;
 }
 
 void GatewayProcess::kill()

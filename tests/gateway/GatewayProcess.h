@@ -60,6 +60,8 @@ class GatewayProcess
 
   private:
     bool readLine(std::string &line, int timeoutMs);
+    // Whether korzgw ended (reaped, its status given) within the time.
+    bool ended(int timeoutMs, int &status);
     int readyPort(const std::string &key) const;
 
     NoonTimeZone noon_;

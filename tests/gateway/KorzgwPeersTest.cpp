@@ -18,6 +18,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -127,17 +129,37 @@ std::string longestCommand()
     return line;
 }
 
+// The room's terminals: more of them than may wait on one address, for each
+// port of korzgw (a terminal logs on once a test).
+const int kRoomTerminals = 3 * (GatewayLimits::kWaitingBeyondTerminals + 1);
+
+std::string roomTerminal(int i, char channel)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "KP%05d%c", i, channel);
+    return id;
+}
+
 class KorzgwPeers : public ::testing::Test
 {
   public:
     void SetUp() override
     {
         dir = korztest::tempDir();
-        ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
-                              dir + "/korzgw.log", "--control-port", "0"}))
-            << gw.error();
+        // The sample data with the room's terminals.
+        ASSERT_EQ(std::system(("cp -r '" KORZ_SOURCE_DIR "/data' '" + dir + "/data'").c_str()), 0);
+        std::string terminals = korztest::readFileBytes(dir + "/data/gateway/terminals.csv");
+        for (int i = 0; i < kRoomTerminals; ++i)
+            terminals += roomTerminal(i, '1') + "," + roomTerminal(i, '3') + "\n";
+        korztest::writeFileBytes(dir + "/data/gateway/terminals.csv", terminals);
+        ASSERT_TRUE(gw.start(korzgwArgs())) << gw.error();
         std::string error;
         ASSERT_TRUE(control.connect("127.0.0.1", gw.controlPort(), error)) << error;
+    }
+    std::vector<std::string> korzgwArgs() const
+    {
+        return {"--data", dir + "/data",       "--store",        dir + "/store",
+                "--log",  dir + "/korzgw.log", "--control-port", "0"};
     }
     void TearDown() override
     {
@@ -259,9 +281,7 @@ class KorzgwPeers : public ::testing::Test
     {
         ASSERT_EQ(gw.stop(), 0);
         gw.setFileLimit(files);
-        ASSERT_TRUE(gw.start({"--data", KORZ_SOURCE_DIR "/data", "--store", dir + "/store", "--log",
-                              dir + "/korzgw.log", "--control-port", "0"}))
-            << gw.error();
+        ASSERT_TRUE(gw.start(korzgwArgs())) << gw.error();
         std::string error;
         ASSERT_TRUE(control.connect("127.0.0.1", gw.controlPort(), error)) << error;
     }
@@ -328,12 +348,15 @@ size_t closedOnceCounted(const std::vector<int> &fds, size_t closed)
 }
 
 // Every port against peers that use up its connections: a few idle ones, a
-// flood from one address that never logs on, and the flood again with
-// korzgw under a small limit of descriptors (more connections than it has).
-// The table walks the ports "buffered" names; in every row a good peer of
-// every port is answered within the normal wait, an address keeps no more
-// connections that sent nothing than the rule lets it, and what korzgw holds
-// stays within each port's bound.
+// flood from one address that never logs on, the flood from an address with
+// more terminals logged on than may wait (the terminals are no waiting
+// connections: not one of them is closed, and each lets one more wait on
+// the ports that serve terminals), and the flood again with korzgw under a
+// small limit of descriptors (more connections than it has). The table walks
+// the ports "buffered" names; in every row a good peer of every port is
+// answered within the normal wait, an address keeps no more connections that
+// sent nothing than the rule lets it, and what korzgw holds stays within
+// each port's bound.
 TEST_F(KorzgwPeers, EveryPortEndsItsConnectionsAndNoPeerStarvesAnother)
 {
     const int waitingAllowed = GatewayLimits::kWaitingBeyondTerminals;
@@ -343,15 +366,19 @@ TEST_F(KorzgwPeers, EveryPortEndsItsConnectionsAndNoPeerStarvesAnother)
         const char *what;
         int connections;
         bool underLimit;
+        // Terminals logged on from the address first.
+        int terminals;
     };
     const Row rows[] = {
-        {"idle connections", waitingAllowed, false},
-        {"a flood from one address that never logs on", flood, false},
-        {"a flood with korzgw under a limit of 256 descriptors", flood, true},
+        {"idle connections", waitingAllowed, false, 0},
+        {"a flood from one address that never logs on", flood, false, 0},
+        {"a flood from an address with more terminals logged on than may wait", flood, false,
+         waitingAllowed + 1},
+        {"a flood with korzgw under a limit of 256 descriptors", flood, true, 0},
     };
     const std::map<std::string, size_t> ports = buffered();
     ASSERT_FALSE(ports.empty());
-    int address = 20;
+    int address = 20, terminal = 0;
     for (const Row &row : rows) {
         if (row.underLimit) {
             restartWithDescriptors(descriptors);
@@ -362,24 +389,47 @@ TEST_F(KorzgwPeers, EveryPortEndsItsConnectionsAndNoPeerStarvesAnother)
             SCOPED_TRACE(port.first + " port, " + row.what);
             // Each row's peers from an address of their own.
             const std::string from = "127.0.0." + std::to_string(address++);
+            std::vector<int> terminals;
+            for (int i = 0; i < row.terminals; ++i, ++terminal) {
+                ASSERT_LT(terminal, kRoomTerminals);
+                const int fd = connectFrom(from, gw.port());
+                ASSERT_GE(fd, 0);
+                terminals.push_back(fd);
+                const std::string on = logon(roomTerminal(terminal, '1'), 1);
+                ::send(fd, on.data(), on.size(), MSG_NOSIGNAL);
+                EXPECT_TRUE(awaitText(fd, "\x01"
+                                          "35=A\x01"))
+                    << "terminal " << i + 1 << " of " << from;
+            }
+            // The control port serves no terminal.
+            const int allowed = waitingAllowed + (port.first == "control" ? 0 : row.terminals);
             std::vector<int> peers;
             for (int i = 0; i < row.connections; ++i) {
                 const int fd = connectFrom(from, portNumber(port.first));
                 ASSERT_GE(fd, 0) << "connection " << i;
                 peers.push_back(fd);
             }
-            const size_t kept =
-                peers.size() - closedOnceCounted(peers, peers.size() - waitingAllowed);
-            EXPECT_LE(kept, size_t(waitingAllowed));
-            if (row.connections > waitingAllowed)
+            const size_t kept = peers.size() - closedOnceCounted(peers, peers.size() - allowed);
+            EXPECT_LE(kept, size_t(allowed));
+            if (row.connections > allowed)
                 EXPECT_TRUE(logged("connection from " + from +
-                                   " closed: " + std::to_string(waitingAllowed) +
+                                   " closed: " + std::to_string(allowed) +
                                    " of its connections have sent nothing whole yet"));
             for (const auto &other : ports) {
                 EXPECT_TRUE(answersAGoodPeer(other.first)) << other.first;
                 EXPECT_LE(buffered()[other.first], heldBound(other.first)) << other.first;
             }
+            // The terminals are served still.
+            for (size_t i = 0; i < terminals.size(); ++i) {
+                const std::string request =
+                    fix("1", roomTerminal(terminal - int(terminals.size()) + int(i), '1'), 2,
+                        {{112, "still-there"}});
+                ::send(terminals[i], request.data(), request.size(), MSG_NOSIGNAL);
+                EXPECT_TRUE(awaitText(terminals[i], "112=still-there")) << "terminal " << i + 1;
+            }
             for (int fd : peers)
+                ::close(fd);
+            for (int fd : terminals)
                 ::close(fd);
         }
     }

@@ -200,34 +200,49 @@ TEST(MarketBook, EveryBookHasTwoInstrumentsWithTwoLevelsOnBothSides)
     }
 }
 
-TEST(MarketBook, RefusesRowsThatWouldShiftTheLayout)
+// A row of the market's files that would shift the layout of the file made
+// of it, or a ticket that two quotes would share, is refused by file and line.
+TEST(MarketBook, RefusesRowsThatWouldShiftTheLayoutOrRepeatATicket)
 {
-    const std::string head =
+    const std::string quotes =
         "product,key,buyTicket,buyFirm,buyRate,buyQty,sellTicket,sellFirm,sellRate,sellQty\n";
-    const char *rows[] = {
-        "FRA,10306,00001,0001,001.6500,010,,,,\n",   // key one byte short
-        "FRA,010306,00001,0001,1.65,010,,,,\n",      // rate not eight bytes
-        "FRA,010306,1,0001,001.6500,010,,,,\n",      // ticket not five digits
-        "FRA,010306,00001,0001,001.6500,10,,,,\n",   // quantity not three digits
-        "SWAP,010306,00001,0001,001.6500,010,,,,\n", // unknown book
-        "IRSPUB,010203,,,001.80,,,,001.8500,\n",     // public rate not eight bytes
+    const std::string bulletin = "serial,line,category,product,date,mark,text\n";
+    struct Case {
+        const char *file;
+        std::string text;
+        const char *said;
     };
-    for (const char *row : rows) {
+    const Case cases[] = {
+        {"quotes.csv", quotes + "FRA,10306,00001,0001,001.6500,010,,,,\n", "line 2: the key"},
+        {"quotes.csv", quotes + "FRA,010306,00001,0001,1.65,010,,,,\n", "line 2: buyRate"},
+        {"quotes.csv", quotes + "FRA,010306,1,0001,001.6500,010,,,,\n", "line 2: buy side"},
+        {"quotes.csv", quotes + "FRA,010306,00001,0001,001.6500,10,,,,\n", "line 2: buy side"},
+        {"quotes.csv", quotes + "SWAP,010306,00001,0001,001.6500,010,,,,\n", "line 2: unknown"},
+        {"quotes.csv", quotes + "IRSPUB,010203,,,001.80,,,,001.8500,\n", "line 2: buyRate"},
+        {"quotes.csv",
+         quotes +
+             "FRA,010306,00001,0001,001.6500,010,,,,\nFRA,010309,00001,0002,001.6600,010,,,,\n",
+         "line 3: a second quote of ticket 00001"},
+        {"quotes.csv",
+         quotes +
+             "FRA,010306,,,,,00007,0001,001.7000,010\nFRA,010309,,,,,00007,0002,001.7100,010\n",
+         "line 3: a second quote of ticket 00007"},
+        {"bulletin.csv", bulletin + "0001,01,1,,20260101,0000," + std::string(61, 'x') + "\n",
+         "line 2: the text is longer than 60 bytes"},
+        {"bulletin.csv", bulletin + "0001,01,1,,20260101,000,text\n",
+         "line 2: the mark is not four digits"},
+        {"bulletin.csv", bulletin + "0001,01,1,,20260101,00000,text\n",
+         "line 2: the mark is not four digits"},
+    };
+    for (const Case &c : cases) {
         SampleCopy copy;
-        copy.write("quotes.csv", head + row);
+        copy.write(c.file, c.text);
         MarketBook book;
         std::string error;
-        EXPECT_FALSE(book.load(copy.dir(), error)) << row;
-        EXPECT_NE(error.find("quotes.csv line 2"), std::string::npos) << error;
+        EXPECT_FALSE(book.load(copy.dir(), error)) << c.text;
+        EXPECT_NE(error.find(copy.dir() + "/" + c.file + " " + c.said), std::string::npos)
+            << c.text << ": " << error;
     }
-    SampleCopy copy;
-    copy.write("bulletin.csv",
-               "serial,line,category,product,date,mark,text\n0001,01,1,,20260101,0000," +
-                   std::string(61, 'x') + "\n");
-    MarketBook book;
-    std::string error;
-    EXPECT_FALSE(book.load(copy.dir(), error));
-    EXPECT_NE(error.find("60 bytes"), std::string::npos) << error;
 }
 
 TEST(MemberFiles, LoginTableHoldsEveryKeyAndTheDealerList)

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -627,6 +628,30 @@ TEST_P(EveryDataTable, WithContentKorzgwCannotReadStopsTheStartByName)
         std::string error;
         EXPECT_FALSE(exchange.build(error));
         EXPECT_TRUE(names(error, path)) << error;
+    }
+    // Cut to its header: a table the market cannot be without stops the
+    // start naming it, never another table that it leaves without its rows;
+    // any other table is one of no rows.
+    const std::set<std::string> needsRows = {"bonds.csv", "firms.csv", "optbonds.csv",
+                                             "terminals.csv", "users.csv"};
+    {
+        SCOPED_TRACE("only its header");
+        TableLines t(whole);
+        ASSERT_LT(t.header, t.lines.size());
+        t.lines.resize(t.header + 1);
+        korztest::writeFileBytes(path, t.text());
+        Watchdog watchdog(GetParam() + ", only its header");
+        ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.dataDir = data;
+        ExchangeAssembly exchange(options);
+        std::string error;
+        if (needsRows.count(GetParam())) {
+            EXPECT_FALSE(exchange.build(error));
+            EXPECT_TRUE(names(error, path)) << error;
+        } else {
+            EXPECT_TRUE(exchange.build(error)) << error;
+        }
     }
     korztest::writeFileBytes(path, whole);
 }
