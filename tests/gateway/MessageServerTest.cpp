@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -242,6 +244,67 @@ TEST_F(MessageServerTest, EachBoundHoldsExactlyAtItsEdge)
     EXPECT_NE(logText().find("no FIX message in " + std::to_string((within + 1) * 1000) + " bytes"),
               std::string::npos)
         << logText();
+    ::close(fd);
+}
+
+// One pass over a flood of small messages, all of it waiting at korzgw,
+// takes what waits up to four reads of 16 KB, each read's messages taken
+// before the next: no more, so that one flooding terminal does not starve
+// the others, and no fewer, so that a flood is not served a read a pass.
+// Counted, not timed: the session's stored next incoming number after the
+// pass.
+TEST_F(MessageServerTest, APassTakesAFloodUpToFourReads)
+{
+    start(GatewayLimits());
+    const int fd = logOn(1);
+    ASSERT_GE(fd, 0);
+    // korzgw's figure, written out rather than read from GatewayLimits so
+    // that a change of it is seen here.
+    const size_t aPass = 4 * 16384;
+    const std::string seqnums = dir + "/store/FIX.4.3-korzMsgSvr-KORZT011.seqnums";
+    const auto nextIncoming = [&seqnums] {
+        int sent = 0, next = 0;
+        std::sscanf(korztest::readFileBytes(seqnums).c_str(), "%d : %d", &sent, &next);
+        return next;
+    };
+    int seq = 2;
+    struct Case {
+        const char *what;
+        size_t flood;
+    };
+    for (const Case &c :
+         {Case{"over three reads", 3 * 16384 + 500}, Case{"over four reads", aPass + 8192}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(nextIncoming(), seq);
+        std::string wire;
+        // The next incoming number once the heartbeats within a pass are in.
+        int afterPass = seq;
+        while (wire.size() < c.flood) {
+            wire +=
+                packFileMessage("0", "KORZT011", "korzMsgSvr", seq++, korzgw::utcSendingTime(), {});
+            if (wire.size() <= aPass)
+                afterPass = seq;
+        }
+        ASSERT_EQ(::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL), ssize_t(wire.size()));
+        // Every byte acknowledged, so waiting in korzgw's socket.
+        int unacked = -1;
+        for (int i = 0; i < 1000 && unacked != 0; ++i) {
+            ::poll(nullptr, 0, 1);
+            ASSERT_EQ(::ioctl(fd, SIOCOUTQ, &unacked), 0);
+        }
+        ASSERT_EQ(unacked, 0) << "bytes of the flood korzgw's socket has not taken";
+
+        std::vector<pollfd> fds;
+        server->collectPollFds(fds);
+        ASSERT_EQ(::poll(fds.data(), fds.size(), 1000), 1);
+        server->handleReady(fds);
+        EXPECT_EQ(nextIncoming(), afterPass);
+        // The rest in the passes after it, the connection kept.
+        for (int i = 0; i < 100 && nextIncoming() < seq; ++i)
+            pump(1);
+        EXPECT_EQ(nextIncoming(), seq);
+        ASSERT_EQ(server->connections(), 1u);
+    }
     ::close(fd);
 }
 
