@@ -30,14 +30,20 @@ function(korz_source_text out element)
   set(${out} "${element}" PARENT_SCOPE)
 endfunction()
 
-# FILE's text with the characters a CMake list would take for its own
-# (";", "[", "]", "\\") kept as stand-ins, into the variable text.
-macro(korz_sl_read_escaped file)
-  file(READ "${file}" text)
+# TEXT with the characters a CMake list would take for its own (";", "[",
+# "]", "\\") kept as stand-ins, in OUT.
+function(korz_source_escaped out text)
   string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
   string(REPLACE "[" "${korz_sl_open}" text "${text}")
   string(REPLACE "]" "${korz_sl_close}" text "${text}")
   string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# FILE's text in that form, into the variable text.
+macro(korz_sl_read_escaped file)
+  file(READ "${file}" text)
+  korz_source_escaped(text "${text}")
 endmacro()
 
 # FILE's lines as they are, in the same form (the rules of SourceScan.cmake).
