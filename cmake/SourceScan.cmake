@@ -5,7 +5,7 @@
 # reads every C and C++ source under ROOT (or, with FILES, the files it names,
 # one a line) as the compiler reads it and checks the rules' spellings
 # (SourceScanRules.cmake says the rule files' form); with BUILD, checks their
-# calls on every object of the build compiled from ROOT's code
+# calls, if they name any, on every object of the build compiled from ROOT's code
 # (SourceScanObjects.cmake); with UNUSED_PLACES, a place that spared nothing
 # is broken too. Fails naming each file and line, or call, where a rule is
 # broken; STAMP is written when none is.
@@ -39,7 +39,12 @@ list(SORT files)
 korz_scan_sources("${ids}" "${ROOT}" "${files}")
 
 set(checked "")
-if(BUILD)
+set(calls 0)
+foreach(id IN LISTS ids)
+  get_property(count GLOBAL PROPERTY KORZ_RULE_${id}_call)
+  math(EXPR calls "${calls} + ${count}")
+endforeach()
+if(BUILD AND calls GREATER 0)
   korz_units_of_build(units "${BUILD}" "${ROOT}")
   korz_scan_objects("${ids}" "${units}")
   list(LENGTH units count)
