@@ -15,9 +15,9 @@ set(KORZ_SOURCE_SCAN_TOOLS -DNM=${KORZ_NM} -DOBJDUMP=${KORZ_OBJDUMP})
 
 # The real sources: every rule file over the folder it scans, the rules of a
 # folder in one pass, each file read once, and every object the build
-# compiled from the folder. A rule's places compile on their own, outside the
-# unity build's batches, so that a batch holds no place and a call of a
-# place's object is the place's.
+# compiled from the folder. A rule's places of its calls compile on their
+# own, outside the unity build's batches, so that a batch holds no place and
+# a call of a place's object is the place's.
 file(GLOB rule_files CONFIGURE_DEPENDS ${source_rules}/*.rules)
 set(scanned)
 foreach(rule_file IN LISTS rule_files)
@@ -28,9 +28,16 @@ foreach(rule_file IN LISTS rule_files)
   endif()
   list(APPEND scanned ${folder})
   list(APPEND rules_of_${folder} ${rule_file})
+  # The places of a call: whole, or named for a call's name.
+  file(STRINGS ${rule_file} calls REGEX "^call[ \t]+[^:]+:")
+  list(TRANSFORM calls REPLACE "^call[ \t]+([^:]+):.*$" "\\1")
   file(STRINGS ${rule_file} places REGEX "^place[ \t]+[^ \t:]+\\.(c|cc|cpp|cxx)[ \t:]")
   foreach(place IN LISTS places)
-    string(REGEX REPLACE "^place[ \t]+([^ \t:]+).*$" "\\1" place "${place}")
+    string(REGEX MATCH "^place[ \t]+([^ \t:]+)([ \t]+([^:]+))?:" place "${place}")
+    set(place ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_3 AND NOT CMAKE_MATCH_3 IN_LIST calls)
+      continue()
+    endif()
     if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
       set_source_files_properties(${PROJECT_SOURCE_DIR}/${folder}/${place}
         DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -69,23 +76,23 @@ function(korz_planted test rule file line text)
   korz_planted_row(${test} text ${rule} ${root}/${file} ${file} ${line})
 endfunction()
 
-# korz_planted_calls(RULE FILE [BATCH] PRELUDE TEXT ROWS GROUP.NAME EXPECT CODE ...):
+# korz_planted_calls(RULE FILE [BATCH] [PRELUDE TEXT] ROWS GROUP.NAME EXPECT CODE ...):
 # rows of the calls. Each CODE, after the PRELUDE, is compiled on its own
 # (with BATCH, all the rows' codes in one batch of the unity build) with the
-# flags and headers of the rule's folder, as if it were FILE there: the row
-# holds when the rule names FILE for a call of the entry named EXPECT (other
-# names beside it allowed) and names nothing else, or, with EXPECT "PASSES",
-# when it names nothing for FILE.
+# flags of the rule's folder, and its Qt where it includes a Qt or a client
+# header, as if it were FILE there: the row holds when the rule names FILE for
+# a call of the entry named EXPECT (other names beside it allowed) and names
+# nothing else, or, with EXPECT "PASSES", when it names nothing for FILE.
 function(korz_planted_calls rule file)
   # By ARGV<n>: a code holds ";", which would part it in a list.
   file(STRINGS ${rule} folder REGEX "^scans[ \t]+")
   string(REGEX REPLACE "^scans[ \t]+" "" folder "${folder}")
-  set(kind plants)
+  set(batch FALSE)
   set(prelude "")
   set(n 2)
   while(n LESS ARGC)
     if(ARGV${n} STREQUAL "BATCH")
-      set(kind batch)
+      set(batch TRUE)
     elseif(ARGV${n} STREQUAL "PRELUDE")
       math(EXPR n "${n} + 1")
       set(prelude "${ARGV${n}}")
@@ -102,10 +109,17 @@ function(korz_planted_calls rule file)
     math(EXPR n "${n} + 1")
     set(expect "${ARGV${n}}")
     math(EXPR n "${n} + 1")
-    set(code "${ARGV${n}}")
+    set(code "${prelude}${ARGV${n}}")
     math(EXPR n "${n} + 1")
+    if(batch)
+      set(kind batch)
+    elseif(code MATCHES "#include [<\"](Q|platform/)")
+      set(kind qt)
+    else()
+      set(kind plain)
+    endif()
     set(source ${planted_dir}/calls/${test}.cpp)
-    korz_write_if_changed(${source} "${prelude}${code}" wrote)
+    korz_write_if_changed(${source} "${code}" wrote)
     set_property(GLOBAL APPEND PROPERTY KORZ_PLANTED_${kind}_${folder} ${source})
     set_property(GLOBAL APPEND PROPERTY KORZ_PLANTED_FOLDERS ${folder})
     korz_planted_row(${test} call ${rule} ${source} ${file} "${expect}")
@@ -113,9 +127,11 @@ function(korz_planted_calls rule file)
 endfunction()
 
 # The planted calls of a folder compile as its code does: the client's with
-# its Qt and its flags, korzgw's as C++14 beside QuickFIX. Never linked.
+# its flags, and with its Qt and precompiled headers those that include them
+# (a plant of the C library alone compiles in a tenth of the time); korzgw's
+# as C++14 beside QuickFIX. Never linked.
 function(korz_planted_objects folder)
-  foreach(kind IN ITEMS plants batch)
+  foreach(kind IN ITEMS plain qt batch)
     get_property(sources GLOBAL PROPERTY KORZ_PLANTED_${kind}_${folder})
     if(NOT sources)
       continue()
@@ -128,15 +144,15 @@ function(korz_planted_objects folder)
         UNITY_BUILD_BATCH_SIZE 0)
     endif()
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KORZ_APP_OPTIMIZATION}>)
-    if(folder STREQUAL "client")
+    if(folder STREQUAL "client" AND NOT kind STREQUAL "plain")
       target_link_libraries(${target} PRIVATE korzplatform_widgets Qt6::PrintSupport Qt6::Test)
       korz_precompiled_headers(${target} qt_widgets)
-    elseif(folder STREQUAL "gateway")
+    elseif(folder STREQUAL "gateway" AND kind STREQUAL "plain")
       set_target_properties(${target} PROPERTIES CXX_STANDARD 14)
       target_compile_options(${target} PRIVATE -Wno-deprecated)
       korz_precompiled_headers(${target} gateway)
-    else()
-      message(FATAL_ERROR "No flags for the planted calls of ${folder}")
+    elseif(NOT folder STREQUAL "client")
+      message(FATAL_ERROR "No flags for the planted calls of ${folder} (${kind})")
     endif()
   endforeach()
 endfunction()
@@ -148,17 +164,8 @@ korz_write_if_changed(${planted_dir}/outside/PlantedSettle.h
 # --- Every nested event loop of the client runs inside platform/ModalWait.
 set(rule ${source_rules}/EventLoops.rules)
 korz_planted_calls(${rule} desks/fra/TfrmPlanted.cpp PRELUDE [[
-#include "../outside/PlantedSettle.h"
 #include <QApplication>
-#include <QColorDialog>
-#include <QCursor>
 #include <QDialog>
-#include <QEventLoop>
-#include <QFileDialog>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QTest>
 ]] ROWS
   NestedLoops.ADialogsExecFails "an exec" [[
 int planted(QWidget *parent) { QDialog d(parent); return d.exec(); }
@@ -168,38 +175,47 @@ int planted(QWidget *parent) { QDialog d(parent); return d.exec(); }
 int planted(QWidget *parent) { QDialog d(parent); return PLANTED_RUN(d); }
 ]]
   NestedLoops.AMenusExecFails "an exec" [[
+#include <QMenu>
 bool planted(QWidget *parent) { QMenu m(parent); return m.exec(QCursor::pos()) != nullptr; }
 ]]
   NestedLoops.AnEventLoopFails "an event loop" [[
+#include <QEventLoop>
 bool planted() { QEventLoop loop; return loop.isRunning(); }
 ]]
   NestedLoops.APassOfTheLoopFails "a pass of the loop" [[
 void planted() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 ]]
   NestedLoops.ATestsWaitForFails "a pass of the loop" [[
+#include <QTest>
 bool planted() { return QTest::qWaitFor([] { return false; }, 10); }
 ]]
   NestedLoops.ALoopOfAMacroFromOutsideTheClientFails "a pass of the loop" [[
+#include "../outside/PlantedSettle.h"
 void planted() { PLANTED_SETTLE(); }
 ]]
   NestedLoops.ATestsWaitFails "a test's wait" [[
+#include <QTest>
 void planted() { QTest::qWait(10); }
 ]]
   NestedLoops.AQueuedCallRunFails "a pass of the posted events" [[
 void planted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 ]]
   NestedLoops.AStaticFileDialogThroughAnAliasFails "a static dialog" [[
+#include <QFileDialog>
 using Pick = QFileDialog;
 QString planted(QWidget *parent) { return Pick::getOpenFileName(parent); }
 ]]
   NestedLoops.AStaticColourDialogFails "a static dialog" [[
+#include <QColorDialog>
 QColor planted(QWidget *parent) { return QColorDialog::getColor(Qt::red, parent); }
 ]]
   NestedLoops.AStaticMessageBoxThroughAnAliasFails "a static message box" [[
+#include <QMessageBox>
 using Box = QMessageBox;
 int planted(QWidget *parent) { return Box::warning(parent, "title", "text"); }
 ]]
   NestedLoops.APrintPreviewFails "a dialog that runs the loop" [[
+#include <QPrintPreviewDialog>
 bool planted(QWidget *parent) { QPrintPreviewDialog d(parent); return d.isVisible(); }
 ]]
   # Every dialog's virtual table names QDialog::exec: no call.
@@ -374,37 +390,22 @@ const char *mask = "#,##0"; int execs = 0; char q = '"'; // "exec"
 # file it writes through platform/ClientFileWrites.
 set(rule ${source_rules}/ClientFiles.rules)
 korz_planted_calls(${rule} core/Planted.cpp PRELUDE [[
-#include <archive.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <QFile>
-#include <QFontDatabase>
-#include <QIcon>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QLockFile>
-#include <QPdfWriter>
-#include <QPixmap>
-#include <QPrinter>
-#include <QProcess>
-#include <QSaveFile>
-#include <QSettings>
-#include <QTextDocumentWriter>
-#include <QTranslator>
 ]] ROWS
   ClientFilesPlace.AnInputStreamFails "a file stream" [[
+#include <fstream>
 bool planted(const std::string &p) { std::ifstream in(p); return in.good(); }
 ]]
   ClientFilesPlace.AnOutputStreamFails "a file stream" [[
+#include <fstream>
 bool planted(const std::string &p) { std::ofstream out(p, std::ios::app); return out.good(); }
 ]]
   ClientFilesPlace.AFileStreamsBufferFails "a file stream" [[
+#include <fstream>
 bool planted(const char *p) { std::filebuf b; return b.open(p, std::ios::in) != nullptr; }
 ]]
   ClientFilesPlace.ACFileFails "a C file" [[
@@ -425,30 +426,14 @@ void *planted(int fd, size_t n) { return mmap(nullptr, n, PROT_READ, MAP_PRIVATE
   ClientFilesPlace.AFileMadeByMkstempFails "a POSIX file made" [[
 int planted(char *name) { return mkstemp(name); }
 ]]
-  ClientFilesPlace.AQtFileOpenedFails "a Qt file opened" [[
-bool planted(FILE *from) { QFile f; return f.open(from, QIODevice::ReadOnly); }
-]]
-  ClientFilesPlace.AQtFileNamedFails "a Qt file named" [[
-bool planted(const QString &p) { QFile f(p); return f.exists(); }
-]]
-  ClientFilesPlace.AQtSaveFileFails "a Qt file written whole" [[
-bool planted(const QString &p) { QSaveFile s(p); return s.commit(); }
-]]
-  ClientFilesPlace.AQtLockFileFails "a Qt lock file" [[
-bool planted(const QString &p) { QLockFile l(p); return l.tryLock(0); }
-]]
-  ClientFilesPlace.ASettingsFileFails "a Qt stream or settings file" [[
-QVariant planted(const QString &p) { return QSettings(p, QSettings::IniFormat).value("a"); }
-]]
   ClientFilesPlace.AFileCopiedFails "a file copied" [[
+#include <filesystem>
 bool planted(const char *a, const char *b) { return std::filesystem::copy_file(a, b); }
 ]]
   ClientFilesPlace.AFileCopiedUnqualifiedFails "a file copied" [[
+#include <filesystem>
 using namespace std::filesystem;
 void planted(const char *a, const char *b) { copy(path(a), path(b)); }
-]]
-  ClientFilesPlace.AQtFileCopiedFails "a file copied" [[
-bool planted(const QString &a, const QString &b) { return QFile::copy(a, b); }
 ]]
   ClientFilesPlace.AFileRenamedFails "a file renamed" [[
 int planted(const char *a, const char *b) { return ::rename(a, b); }
@@ -456,22 +441,19 @@ int planted(const char *a, const char *b) { return ::rename(a, b); }
   ClientFilesPlace.AFileRenamedByTheStandardFails "a file renamed" [[
 int planted(const char *a, const char *b) { return std::rename(a, b); }
 ]]
-  ClientFilesPlace.AQtFileRenamedFails "a file renamed" [[
-bool planted(const QString &a, const QString &b) { return QFile::rename(a, b); }
-]]
   ClientFilesPlace.AFileRenamedByTheFileSystemLibraryFails "a file renamed" [[
+#include <filesystem>
 void planted(const char *a, const char *b) { std::filesystem::rename(a, b); }
 ]]
-  ClientFilesPlace.AQtFileLinkedFails "a file linked" [[
-bool planted(const QString &a, const QString &b) { return QFile::link(a, b); }
-]]
   ClientFilesPlace.ALinkCopiedFails "a file linked" [[
+#include <filesystem>
 void planted(const char *a, const char *b) { std::filesystem::copy_symlink(a, b); }
 ]]
   ClientFilesPlace.AFileCutFails "a file cut" [[
 int planted(const char *p) { return ::truncate(p, 0); }
 ]]
   ClientFilesPlace.AFileResizedFails "a file cut" [[
+#include <filesystem>
 void planted(const char *p) { std::filesystem::resize_file(p, 0); }
 ]]
   ClientFilesPlace.APipeOfTheShellFails "a command of the shell" [[
@@ -480,6 +462,45 @@ FILE *planted(const char *command) { return popen(command, "r"); }
   ClientFilesPlace.ACommandOfTheShellFails "a command of the shell" [[
 int planted(const char *command) { return std::system(command); }
 ]]
+  ClientFilesPlace.AnArchiveReadByNameFails "libarchive reading a file itself" [[
+#include <archive.h>
+int planted(archive *a, const char *p) { return archive_read_open_filename(a, p, 10240); }
+]]
+  ClientFilesPlace.AnArchiveWrittenByNameFails "libarchive writing a file itself" [[
+#include <archive.h>
+int planted(archive *a, const char *p) { return archive_write_open_filename(a, p); }
+]])
+korz_planted_calls(${rule} core/Planted.cpp PRELUDE [[
+#include <QFile>
+#include <QPixmap>
+]] ROWS
+  ClientFilesPlace.AQtFileOpenedFails "a Qt file opened" [[
+bool planted(FILE *from) { QFile f; return f.open(from, QIODevice::ReadOnly); }
+]]
+  ClientFilesPlace.AQtFileNamedFails "a Qt file named" [[
+bool planted(const QString &p) { QFile f(p); return f.exists(); }
+]]
+  ClientFilesPlace.AQtFileCopiedFails "a file copied" [[
+bool planted(const QString &a, const QString &b) { return QFile::copy(a, b); }
+]]
+  ClientFilesPlace.AQtFileRenamedFails "a file renamed" [[
+bool planted(const QString &a, const QString &b) { return QFile::rename(a, b); }
+]]
+  ClientFilesPlace.AQtFileLinkedFails "a file linked" [[
+bool planted(const QString &a, const QString &b) { return QFile::link(a, b); }
+]]
+  ClientFilesPlace.AQtSaveFileFails "a Qt file written whole" [[
+#include <QSaveFile>
+bool planted(const QString &p) { QSaveFile s(p); return s.commit(); }
+]]
+  ClientFilesPlace.AQtLockFileFails "a Qt lock file" [[
+#include <QLockFile>
+bool planted(const QString &p) { QLockFile l(p); return l.tryLock(0); }
+]]
+  ClientFilesPlace.ASettingsFileFails "a Qt stream or settings file" [[
+#include <QSettings>
+QVariant planted(const QString &p) { return QSettings(p, QSettings::IniFormat).value("a"); }
+]]
   ClientFilesPlace.AnImageSavedByNameFails "a file written by name" [[
 bool planted(const QImage &image, const QString &p) { return image.save(p); }
 ]]
@@ -487,18 +508,23 @@ bool planted(const QImage &image, const QString &p) { return image.save(p); }
 bool planted(const QPixmap &pixmap, const QString &p) { return pixmap.save(p, "PNG"); }
 ]]
   ClientFilesPlace.APdfWriterByNameFails "a file written by name" [[
+#include <QPdfWriter>
 bool planted(const QString &p) { QPdfWriter w(p); return w.newPage(); }
 ]]
   ClientFilesPlace.AnImageWriterByNameFails "a file written by name" [[
+#include <QImageWriter>
 bool planted(const QImage &image, const QString &p) { QImageWriter w(p); return w.write(image); }
 ]]
   ClientFilesPlace.ATextDocumentWriterByNameFails "a file written by name" [[
+#include <QTextDocumentWriter>
 bool planted(const QString &p) { QTextDocumentWriter w(p); return w.supportedDocumentFormats().size() > 0; }
 ]]
   ClientFilesPlace.AProgramsOutputToAFileFails "a program's output written to a file" [[
+#include <QProcess>
 void planted(QProcess &process, const QString &p) { process.setStandardOutputFile(p); }
 ]]
   ClientFilesPlace.APrinterWritingAFileItselfFails "a printer writing a file itself" [[
+#include <QPrinter>
 void planted(QPrinter &printer) { printer.setOutputFileName("x.pdf"); }
 ]]
   ClientFilesPlace.AnImageOfAFileFails "a picture read from a file" [[
@@ -508,28 +534,30 @@ QImage planted(const QString &p) { return QImage(p); }
 QPixmap planted(const QString &p) { return QPixmap(p, "PNG"); }
 ]]
   ClientFilesPlace.AnIconOfAFileFails "a picture read from a file" [[
+#include <QIcon>
 QIcon planted(const QString &iconPath) { return QIcon(iconPath); }
 ]]
   ClientFilesPlace.APictureLoadedFails "a picture read from a file" [[
 bool planted(QImage &image, const QString &p) { return image.load(p); }
 ]]
   ClientFilesPlace.AnImageReaderFails "a picture read from a file" [[
+#include <QImageReader>
 QImage planted(const QString &p) { QImageReader r(p); return r.read(); }
 ]]
   ClientFilesPlace.AFontOfAFileFails "a file loaded" [[
+#include <QFontDatabase>
 int planted(const QString &p) { return QFontDatabase::addApplicationFont(p); }
 ]]
   ClientFilesPlace.ATranslationLoadedFails "a file loaded" [[
+#include <QTranslator>
 bool planted(QTranslator &t, const QString &p) { return t.load(p); }
-]]
-  ClientFilesPlace.AnArchiveReadByNameFails "libarchive reading a file itself" [[
-int planted(archive *a, const char *p) { return archive_read_open_filename(a, p, 10240); }
-]]
-  ClientFilesPlace.AnArchiveWrittenByNameFails "libarchive writing a file itself" [[
-int planted(archive *a, const char *p) { return archive_write_open_filename(a, p); }
 ]]
   # Names that hold those of the forbidden calls, and what writes no file.
   ClientFilesPlace.WhatIsNoFileCallPasses PASSES [[
+#include <QIcon>
+#include <algorithm>
+#include <archive.h>
+#include <vector>
 QIcon planted(QString &s, std::vector<int> &v, const std::vector<int> &w, archive *a, int fd)
 {
     s.truncate(1);
