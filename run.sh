@@ -92,7 +92,7 @@ if [ "$ANOTHER" = 1 ]; then
     FIRST_DIR="$(head -n 1 "$FIRST_DIR_FILE")"
     [ -z "$FIRST_DIR" ] || DATA_DIR="$FIRST_DIR"
   fi
-  take_another_terminal || exit 1
+  take_another_terminal || { unmake_dirs; exit 1; }
   DATA_DIR="$(data_dir_of "$TERMINAL")"
   [ -n "$GIVEN_DIR" ] || CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
   mkdir -p "$DATA_DIR"
@@ -108,8 +108,6 @@ else
   else
     CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
   fi
-  mkdir -p "$DATA_DIR/korzgw"
-  DATA_DIR="$(cd "$DATA_DIR" && pwd)"
   # The client runs once per user (unless its ini file says
   # SingleInstance=False): one running already, on any display, would refuse
   # this one with "僅限執行一次！", so nothing is started.
@@ -146,6 +144,9 @@ else
     exit 1
   fi
   take_first_terminal || exit 1
+  # Made only now: a start refused above leaves no folder behind.
+  mkdir -p "$DATA_DIR/korzgw"
+  DATA_DIR="$(cd "$DATA_DIR" && pwd)"
 fi
 
 # The record-layout profile is delivered beside the program; the FIX section
@@ -223,7 +224,7 @@ GW_DIR="$DATA_DIR/korzgw"
 # korzgw takes "off" as these do.
 AUTO_ARGS=(--fra-auto "${KORZGW_FRA_AUTO:-0002:5}" --irs-auto "${KORZGW_IRS_AUTO:-0002:5}"
   --for-auto "${KORZGW_FOR_AUTO:-0002:5}" --opt-auto "${KORZGW_OPT_AUTO:-0002:5}")
-without_locks "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" \
+exec_without_locks "$BIN/korzgw" --data "$ROOT/data" --host 127.0.0.1 --port "$MSG_PORT" \
   --file-port "$FILE_PORT" --control-port "$CONTROL_PORT" --store "$GW_DIR/store" \
   --log "$GW_DIR/korzgw.log" "${AUTO_ARGS[@]}" < /dev/null > "$GW_DIR/ready" 2>&1 &
 GW_PID=$!

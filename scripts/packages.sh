@@ -10,7 +10,7 @@ PACKAGES=(
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
-  netbase
+  netbase tzdata
   poppler-utils
   xdg-utils
   xvfb xauth

@@ -19,10 +19,34 @@ hold_terminal() {
   exec 9>>"/tmp/korzgw-terminal-$UID-$CONTROL_PORT-$1.lock"
   flock -n 9 || { exec 9>&-; return 1; }
 }
+# The folders this start made, outermost first: a start refused before its
+# client runs takes them away again (unmake_dirs), so it leaves nothing
+# behind.
+MADE_DIRS=()
+# mkdir -p that remembers each folder it made.
+make_dir() {
+  local d="$1" missing=()
+  while [ ! -e "$d" ]; do
+    missing=("$d" "${missing[@]}")
+    d="$(dirname "$d")"
+  done
+  mkdir -p "$1" && MADE_DIRS+=("${missing[@]}")
+}
+# Takes away what this start made in its folders: the data folder's lock
+# (closed first) and the folders, innermost first, each only while empty.
+unmake_dirs() {
+  local i
+  exec 7>&-
+  for ((i = ${#MADE_DIRS[@]} - 1; i >= 0; i--)); do
+    rm -f "${MADE_DIRS[i]}/.another-client.lock"
+    rmdir "${MADE_DIRS[i]}" 2>/dev/null || true
+  done
+  MADE_DIRS=()
+}
 # Holds a data folder (made when missing) on descriptor 7; false when another
 # client holds it.
 hold_data_dir() {
-  mkdir -p "$1"
+  make_dir "$1"
   exec 7>>"$1/.another-client.lock"
   flock -n 7 || { exec 7>&-; return 1; }
 }
@@ -78,3 +102,8 @@ take_another_terminal() {
 # what the command starts to outlive it (the spreadsheet a dealer opened an
 # export with) must not hold them on after it.
 without_locks() { "$@" 7>&- 8>&- 9>&-; }
+# The same for a command started in the background (a function call with &):
+# the shell around it becomes the command, so that its process id ($!) is the
+# command's own and a signal to it reaches the command, not a shell that
+# would end and leave the command running.
+exec_without_locks() { exec "$@" 7>&- 8>&- 9>&-; }

@@ -48,6 +48,22 @@ int msgCliAlterHB(msgCliHdl *hdl, int newHeartBtInt);
 // difference.
 int msgCliRecvFd(msgCliHdl *hdl);
 
+// The file that ended the calling thread's last msgCliFixConn or
+// fileCliFixConn: every file the library opens is taken only as a plain file
+// at its name, opened without waiting and read to a bound, and a connect that
+// meets one it cannot take that way ends (msgCliFixConn's errCode: 8 for the
+// session's settings file and logs, 2 for its journal, a negative code for
+// its store, lock and company list, unchanged for the profile). Returns
+// why, 0 when none, and path gets the file's path, cut to pathSize - 1
+// bytes. An addition of this build: a caller that does not use it sees no
+// difference.
+#define CLI_REFUSED_LINK 1      // a symbolic link stands at its name
+#define CLI_REFUSED_FOLDER 2    // a folder
+#define CLI_REFUSED_NOT_PLAIN 3 // a FIFO, a device, a socket
+#define CLI_REFUSED_TOO_LARGE 4 // larger than *detail bytes
+#define CLI_REFUSED_SYSTEM 5    // the system refused it, *detail the error number
+int cliRefusedFile(char *path, int pathSize, long long *detail);
+
 // heartBtInt is accepted and not used.
 fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,
                            const char *host, int port, int heartBtInt, const char *profile);

@@ -713,6 +713,64 @@ korz_planted(KorzgwFilesPlace.AnOpenByItsNumberFails ${rule} stores/Planted.cpp 
 long planted(const char *p) { return syscall(SYS_open, p, O_RDONLY); }
 ]])
 
+# --- The library opens no file but through src/ut/ufile.
+set(rule ${source_rules}/LibraryFiles.rules)
+korz_planted(LibraryFilesPlace.ACFileFails ${rule} ut/Planted.cpp 2 [[
+bool loadHolidays() {
+    FILE *fp = fopen("Holiday.txt", "r");
+    return fp != NULL; }
+]])
+korz_planted(LibraryFilesPlace.APosixOpenWrappedToTheNextLineFails ${rule} fix/Planted.cpp 2 [[
+int openOne(const char *p) {
+    return open(p,
+                O_RDWR | O_CREAT, 0600);
+}
+]])
+korz_planted(LibraryFilesPlace.AScopedOpenFails ${rule} fix/Planted.cpp 1 [[
+int planted(const char *p, int flags) { return ::open(p, flags); }
+]])
+korz_planted(LibraryFilesPlace.AnOpenatFails ${rule} fix/Planted.cpp 1 [[
+int planted(int dir, const char *p, int flags) { return openat(dir, p, flags); }
+]])
+korz_planted(LibraryFilesPlace.AnOpenBySystemCallFails ${rule} fix/Planted.cpp 2 [[
+long planted(const char *p) {
+    return syscall(SYS_openat, AT_FDCWD, p, 0); }
+]])
+korz_planted(LibraryFilesPlace.AFileStreamFails ${rule} fix/Planted.cpp 2 [[
+void planted(const std::string &p) {
+    std::ifstream in(p); }
+]])
+korz_planted(LibraryFilesPlace.AFileRenamedFails ${rule} ut/Planted.cpp 1 [[
+int planted(const char *a, const char *b) { return std::rename(a, b); }
+]])
+korz_planted(LibraryFilesPlace.AFileRemovedFails ${rule} ut/Planted.cpp 2 [[
+void planted(const char *p) {
+    unlink(p); }
+]])
+korz_planted(LibraryFilesPlace.AFifoMadeFails ${rule} ut/Planted.cpp 1 [[
+int planted(const char *p) { return mkfifo(p, 0600); }
+]])
+korz_planted(LibraryFilesPlace.AMappedFileFails ${rule} ut/Planted.cpp 1 [[
+void *planted(int fd, size_t n) { return mmap(NULL, n, PROT_READ, MAP_PRIVATE, fd, 0); }
+]])
+korz_planted(LibraryFilesPlace.AFolderMadeOutsideItsPlaceFails ${rule} ut/Planted.cpp 1 [[
+bool planted(const char *d) { return mkdir(d, 0700) == 0 || opendir(d) != NULL; }
+]])
+korz_planted(LibraryFilesPlace.TheOnePlacePasses ${rule} ut/ufile.cpp PASSES [[
+int uFileOpen(const char *p, int flags) { return open(p, flags | O_NOFOLLOW | O_NONBLOCK, 0600); }
+FILE *uFileAppend(int fd) { return fdopen(fd, "a"); }
+]])
+korz_planted(LibraryFilesPlace.TheFoldersPlacePasses ${rule} ut/dir.cpp PASSES [[
+int uMkdir(const char *p) { return mkdir(p, 0700); }
+DIR *first(const char *f) { return opendir(f); }
+]])
+korz_planted(LibraryFilesPlace.WhatOpensNoFilePasses ${rule} fix/Planted.cpp PASSES [[
+#include <fstream>
+// fopen("x") and open(p, O_RDONLY) would wait on a FIFO
+int planted(fixs_t *s, const char *p) { slOpen(&s->slide, s); uFileOpen(UF_SLIDE, p, O_RDWR);
+    hsLink(s); s->open(p); ftruncate(fd, 0); return uMkdir(p) + profOpen(&pf, &a, "open(x)"); }
+]])
+
 # --- A window stays on top only through platform/widgets/StayOnTop.
 set(rule ${source_rules}/StayOnTop.rules)
 korz_planted_calls(${rule} desks/fra/TfrmPlanted.cpp PRELUDE [[

@@ -252,18 +252,21 @@ void TfrmUserMaintain::build()
     };
     cboUserBrokerID = new QComboBox(form);
     cboUserBrokerID->setObjectName("cboUserBrokerID");
-    edtUser_ID = edit("edtUser_ID", 8);
-    edtUserPwd = edit("edtUserPwd", 8);
+    // A box takes as many characters as its field has bytes; a Chinese
+    // character takes two of them, which the form's checks hold it to.
+    namespace F = UserUpdateField;
+    edtUser_ID = edit("edtUser_ID", F::UserID.width);
+    edtUserPwd = edit("edtUserPwd", F::Password.width);
     edtUserPwd->setEchoMode(QLineEdit::Password);
-    edtUserpwdConfirm = edit("edtUserpwdConfirm", 8);
+    edtUserpwdConfirm = edit("edtUserpwdConfirm", F::Password.width);
     edtUserpwdConfirm->setEchoMode(QLineEdit::Password);
-    edtName = edit("edtName", 10);
-    edtTel_Area = edit("edtTel_Area", 3);
+    edtName = edit("edtName", F::Name.width);
+    edtTel_Area = edit("edtTel_Area", F::TelArea.width);
     edtTel_Area->setMaximumWidth(edtTel_Area->fontMetrics().horizontalAdvance("00000") + 16);
-    edtTel_Number = edit("edtTel_Number", 10);
-    edtTel_Ext = edit("edtTel_Ext", 5);
-    edtElastName = edit("edtElastName", 8);
-    edtEfirstName = edit("edtEfirstName", 12);
+    edtTel_Number = edit("edtTel_Number", F::TelNumber.width);
+    edtTel_Ext = edit("edtTel_Ext", F::TelExt.width);
+    edtElastName = edit("edtElastName", F::ELastName.width);
+    edtEfirstName = edit("edtEfirstName", F::EFirstName.width);
     lblConfirm = new QLabel(u8("確認密碼"), form);
     int r = 0;
     g->addWidget(new QLabel(u8("交易商："), form), r, 0);
@@ -428,8 +431,8 @@ void TfrmUserMaintain::refresh()
     edtTel_Area->setText(fromBig5(e.form.area));
     edtTel_Number->setText(fromBig5(e.form.tel));
     edtTel_Ext->setText(fromBig5(e.form.ext));
-    edtElastName->setText(fromBig5(e.eLastName));
-    edtEfirstName->setText(fromBig5(e.eFirstName));
+    edtElastName->setText(fromBig5(e.form.eLastName));
+    edtEfirstName->setText(fromBig5(e.form.eFirstName));
     for (QLineEdit *w : {edtUserPwd, edtUserpwdConfirm, edtName, edtTel_Area, edtTel_Number,
                          edtTel_Ext, edtElastName, edtEfirstName})
         w->setReadOnly(!e.editable());
@@ -463,8 +466,8 @@ void TfrmUserMaintain::readForm()
     e.form.area = toBig5(edtTel_Area->text());
     e.form.tel = toBig5(edtTel_Number->text());
     e.form.ext = toBig5(edtTel_Ext->text());
-    e.eLastName = toBig5(edtElastName->text());
-    e.eFirstName = toBig5(edtEfirstName->text());
+    e.form.eLastName = toBig5(edtElastName->text());
+    e.form.eFirstName = toBig5(edtEfirstName->text());
     const int t = CboUserStatus->currentIndex();
     e.form.statusToday = t >= 0 && t < 3 ? kTodayLetters[t] : ' ';
     const int n = cboNextDayStatus->currentIndex();
@@ -521,6 +524,12 @@ void TfrmUserMaintain::focusOn(UserFormFocus f)
         break;
     case UserFormFocus::Ext:
         edtTel_Ext->setFocus();
+        break;
+    case UserFormFocus::ELastName:
+        edtElastName->setFocus();
+        break;
+    case UserFormFocus::EFirstName:
+        edtEfirstName->setFocus();
         break;
     case UserFormFocus::None:
         break;

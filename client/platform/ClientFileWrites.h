@@ -24,7 +24,7 @@ enum class Written {
     ProgramIniCopy,  // the program's ini file copied from an earlier installation
     ProgramIni,      // the program's ini file, made empty where there is none
     ProfileSource,   // the trading library's profile copied into the data folder
-    SessionIni,      // the FIX session's settings, made once
+    SessionIni,      // the FIX session's settings, made where no plain file stands
     SystemLog,       // the message log's day file
     DailyTrades,     // the day's trades as they come
     SavedLog,        // the message log saved by the dealer

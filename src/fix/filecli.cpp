@@ -20,6 +20,7 @@
 #include "ut/log.h"
 #include "ut/prof.h"
 #include "ut/sock.h"
+#include "ut/ufile.h"
 #include "ut/utdef.h"
 
 static void cutCopy(char *dst, size_t width, const char *src)
@@ -50,7 +51,7 @@ static cobConv_t fileConv(fileCliHdl *h, bool look = true)
         return cv;
     }
     struct stat st;
-    if (stat(h->profile, &st) != 0 || access(h->profile, R_OK) != 0) {
+    if (stat(h->profile, &st) != 0) {
         dropProfile(h);
         return cv;
     }
@@ -95,6 +96,8 @@ FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, co
         return NULL;
     }
     h->sock = -1;
+    // A file refused from here on ends the connect; the caller asks which.
+    uFileForget();
     // The session only stamps 49, 56 and 34 (always 0) of the messages: it
     // is never connected.
     int rc = FixInitClient(senderID, targetID, baseDir, 43, NULL, &h->session);
@@ -105,6 +108,10 @@ FIXAPI fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, co
     }
     dlogMsg("=== DLL Version(20060529-v100)  ===\n");
     dlogMsg("========== initiate File Client for connecting to %s ==========\n", targetID);
+    if (uFileRefusals() != 0) {
+        fileHdlFree(h);
+        return NULL;
+    }
     cutCopy(h->host, sizeof h->host, host);
     h->port = port;
     cutCopy(h->profile, sizeof h->profile, profile);

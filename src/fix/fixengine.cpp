@@ -9,6 +9,7 @@
 #include "fix/fixbatch.h"
 #include "ut/dir.h"
 #include "ut/prof.h"
+#include "ut/ufile.h"
 #include "ut/ustr.h"
 
 namespace
@@ -54,14 +55,23 @@ int positiveKey(const profSec_t *sec, const char *key, int def)
     return v > 0 ? v : def;
 }
 
-void readClientSection(fixs_t *s, const char *baseDir, const char *targetID)
+// 0, or FIX_FILE_REFUSED when the file stands there but the file layer
+// refused it: a FIFO, a link or a device is no file of defaults.
+int readClientSection(fixs_t *s, const char *baseDir, const char *targetID)
 {
     std::string path = std::string(baseDir) + U_PATH_SEP + targetID + ".ini";
     heap_t *arena = nullptr;
     prof_t *pf = nullptr;
     const profSec_t *sec = nullptr;
     // A missing file gives the defaults without the reader's retries.
-    if (access(path.c_str(), R_OK) == 0 && profOpen(&pf, &arena, path.c_str()) == 0)
+    int rc = profOpenFile(&pf, &arena, path.c_str(), UF_SESSION_INI);
+    if (rc == PROF_REFUSED || rc == -10) {
+        if (arena)
+            hpFree(arena);
+        logErr(s->log, "In FixInitClient, fail to read %s\n", path.c_str());
+        return FIX_FILE_REFUSED;
+    }
+    if (rc == 0)
         sec = profLookupSection(pf, "CLIENT");
     int found;
     int hbt = intKey(sec, "LogHBT", 1, &found);
@@ -81,6 +91,7 @@ void readClientSection(fixs_t *s, const char *baseDir, const char *targetID)
     s->ConnTimeout = positiveKey(sec, "ConnTimeout", 5);
     if (arena)
         hpFree(arena);
+    return 0;
 }
 
 } // namespace
@@ -190,6 +201,7 @@ int FixInitClient(const char *senderID, const char *targetID, const char *baseDi
     if (s->magic == FIXS_MAGIC)
         fixRelease(s);
     s->magic = 0;
+    const int refusals = uFileRefusals();
     std::string logPath =
         std::string(baseDir) + U_PATH_SEP + "plog" + U_PATH_SEP + targetID + ".log";
     int rc = fixInit(s, baseDir);
@@ -207,8 +219,11 @@ int FixInitClient(const char *senderID, const char *targetID, const char *baseDi
     copyId(s->targetID, targetID);
     s->fixVer = (uint16_t)fixVer;
     logMsg(s->log, "========== initiate FIX for connecting to %s ==========\n", targetID);
-    readClientSection(s, baseDir, targetID);
-    return 0;
+    rc = readClientSection(s, baseDir, targetID);
+    // The session's log refused by its first line ends the set-up as well.
+    if (rc == 0 && uFileRefusals() != refusals)
+        rc = FIX_FILE_REFUSED;
+    return rc;
 }
 
 void fixRelease(fixs_t *s)
@@ -233,25 +248,37 @@ int loadCompId(fixs_t *s)
                                      : std::string(s->senderID);
     path += ".comp.txt";
     logMsg(s->log, "You can place company party file at %s\n", path.c_str());
-    FILE *fp = fopen(path.c_str(), "r");
-    if (!fp)
+    std::string text;
+    int read = uFileRead(UF_COMPANY_LIST, path.c_str(), &text);
+    if (read == UF_READ_MISSING)
         return 0;
+    if (read != UF_READ_OK) {
+        logErr(s->log, "loadCompId, fail to read %s\n", path.c_str());
+        return -1;
+    }
     s->compTab = hsMakeTab(&s->compHeap, 31, compHash, compCmp);
     if (!s->compTab) {
-        fclose(fp);
         logErr(s->log, "loadCompId, memory not enough\n");
         fixFreeCompId(s);
         return -1;
     }
-    char line[256];
-    while (fgets(line, sizeof line, fp)) {
+    // Lines as fgets into 256 bytes took them: a longer one in pieces.
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (next - at > 255)
+            next = at + 255;
+        char line[256];
+        memcpy(line, text.data() + at, next - at);
+        line[next - at] = '\0';
+        at = next;
         line[strcspn(line, "\r\n")] = '\0';
         char *id = uTrim(line);
         if (!*id)
             continue;
         char *sym = (char *)hsNewSym(s->compTab, 17);
         if (!sym) {
-            fclose(fp);
             logErr(s->log, "loadCompId, memory not enough\n");
             fixFreeCompId(s);
             return -1;
@@ -260,6 +287,5 @@ int loadCompId(fixs_t *s)
         if (!hsFindSym(s->compTab, sym))
             hsAddSym(s->compTab, sym);
     }
-    fclose(fp);
     return 0;
 }

@@ -18,13 +18,17 @@ int fixInit(fixs_t *s, const char *baseDir);
 // One setting: 0, or -2008 (unknown option, bad value, not initialised).
 // value is a pointer (options 1, 3, 4, 7) or an integer (the others).
 int fixSetOption(fixs_t *s, int option, const void *ptr, long value);
-// 0, -1 (a null argument), or fixInit's code.
+// A file of the session stands at its name but the file layer refused it
+// (ut/ufile.h): its settings file, its log.
+#define FIX_FILE_REFUSED -3004
+
+// 0, -1 (a null argument), fixInit's code, or FIX_FILE_REFUSED.
 int FixInitClient(const char *senderID, const char *targetID, const char *baseDir, int fixVer,
                   const unsigned char *key, fixs_t *s);
 // Closes the context's log file and frees its company list (the handle that
 // holds the context is released next, or the context set up again).
 void fixRelease(fixs_t *s);
 // The company identifiers of "<base>/<sender>.comp.txt": 0 (also without a
-// file), -1 when memory ran out.
+// file), -1 when memory ran out or the file layer refused the file.
 int loadCompId(fixs_t *s);
 void fixFreeCompId(fixs_t *s);

@@ -23,23 +23,6 @@ int fixDayDir(const char *baseDir, const char *sub, int64_t midnight, std::strin
     return uMakePath(dir->c_str());
 }
 
-int fixOpenFd(const char *path, int flags)
-{
-    int fd;
-    do {
-        fd = open(path, flags | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd == 0) {
-        // Standard input was closed: move the file off descriptor 0.
-        int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        int err = errno;
-        close(fd);
-        errno = err;
-        fd = moved;
-    }
-    return fd;
-}
-
 int fixFileSize(int fd, off_t *size)
 {
     struct stat st;

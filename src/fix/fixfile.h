@@ -1,5 +1,6 @@
 #pragma once
-// File helpers shared by the session store and the slide files.
+// File helpers shared by the session store and the slide files; both open
+// their files through ut/ufile.
 #include <stdint.h>
 #include <sys/types.h>
 
@@ -9,11 +10,6 @@
 // empty base: "./<sub>/..."); the folder and its missing parents are made
 // (0700). 0, or minus the system error number (-ENAMETOOLONG beyond PATH_MAX).
 int fixDayDir(const char *baseDir, const char *sub, int64_t midnight, std::string *dir);
-
-// open() with O_CLOEXEC and mode 0600 that never hands back descriptor 0: the
-// store and slide state use 0 for "closed". Returns the descriptor or -1
-// (errno set).
-int fixOpenFd(const char *path, int flags);
 
 // The file's size: 0, or -1 (errno set).
 int fixFileSize(int fd, off_t *size);

@@ -16,6 +16,7 @@
 #include "ut/log.h"
 #include "ut/sema.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the store files are little-endian");
 
@@ -63,16 +64,16 @@ int currentSlot(const omSession_t rec[2])
     return c0 ? 0 : c1 ? 1 : -1;
 }
 
-int openOne(const std::string &path)
+int openOne(uFileKind_t kind, const std::string &path)
 {
-    int fd = fixOpenFd(path.c_str(), O_RDWR | O_CREAT | O_EXCL);
+    int fd = uFileOpen(kind, path.c_str(), O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0)
         return fd;
     if (errno != EEXIST) {
         dlogErr("fail to create file %s. errno(%d)\n", path.c_str(), errno);
         return -1;
     }
-    fd = fixOpenFd(path.c_str(), O_RDWR);
+    fd = uFileOpen(kind, path.c_str(), O_RDWR);
     if (fd < 0)
         dlogErr("fail to open existing file %s. errno(%d)\n", path.c_str(), errno);
     return fd;
@@ -118,8 +119,8 @@ int sessOpenFiles(const char *baseDir, const char *senderID, int *sessOffHdl, in
     }
     std::string offPath = dir + U_PATH_SEP + senderID + ".off";
     std::string datPath = dir + U_PATH_SEP + senderID + ".dat";
-    int off = offPath.size() < PATH_MAX ? openOne(offPath) : -1;
-    int dat = off >= 0 && datPath.size() < PATH_MAX ? openOne(datPath) : -1;
+    int off = offPath.size() < PATH_MAX ? openOne(UF_SESS_OFFSETS, offPath) : -1;
+    int dat = off >= 0 && datPath.size() < PATH_MAX ? openOne(UF_SESS_DATA, datPath) : -1;
     if (off < 0 || dat < 0) {
         if (off >= 0)
             close(off);

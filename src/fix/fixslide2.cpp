@@ -19,6 +19,7 @@
 #include "ut/dtime.h"
 #include "ut/log.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 
 namespace
 {
@@ -282,7 +283,7 @@ int slOpen(fixSlide_t *sl, fixs_t *f)
     else if (path.size() >= PATH_MAX)
         errno = ENAMETOOLONG;
     else
-        fd = fixOpenFd(path.c_str(), O_RDWR | O_APPEND | O_CREAT);
+        fd = uFileOpen(UF_SLIDE, path.c_str(), O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) {
         int err = errno;
         logErr(lg(f), "Failed to open slide file %s (%d, %s)\n", path.c_str(), err,

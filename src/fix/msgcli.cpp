@@ -22,6 +22,7 @@
 #include "ut/dir.h"
 #include "ut/log.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 
 namespace
 {
@@ -155,6 +156,8 @@ FIXAPI msgCliHdl *msgCliFixConn(const char *senderID, const char *targetID, cons
                                 const char *host, int port, int heartBtInt, const char *profile,
                                 int *errCode)
 {
+    // A file refused from here on ends the connect; the caller asks which.
+    uFileForget();
     std::string logPath = std::string(baseDir ? baseDir : "") + U_PATH_SEP + "plog" + U_PATH_SEP +
                           (targetID ? targetID : "") + ".dll";
     dlogSetPath(logPath.c_str());
@@ -169,6 +172,9 @@ FIXAPI msgCliHdl *msgCliFixConn(const char *senderID, const char *targetID, cons
     }
     msgCliHdl *h = new (mem) msgCliHdl();
     int rc = FixInitClient(senderID, targetID, baseDir, 43, nullptr, &h->session);
+    // The default log refused by its first line as well.
+    if (rc == 0 && uFileRefusals() != 0)
+        rc = FIX_FILE_REFUSED;
     if (rc < 0) {
         dlogErr("msgCliFixConn, FixInitClient, rc(%d)\n", rc);
         if (errCode)

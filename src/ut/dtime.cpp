@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ut/log.h"
+#include "ut/ufile.h"
 #include "ut/ustr.h"
 
 namespace
@@ -93,21 +94,20 @@ int g_holidays[100][2];
 
 bool loadHolidays()
 {
-    FILE *fp = fopen("Holiday.txt", "r");
-    if (!fp) {
+    std::string text;
+    if (uFileRead(UF_HOLIDAYS, "Holiday.txt", &text) != UF_READ_OK) {
         dlogErr("fail to open Holiday.txt\n");
         return false;
     }
     g_holidayCount = 0;
     char line[256];
     std::string full;
-    for (int lines = 0; lines < 100; ++lines) {
-        full.clear();
-        int c;
-        while ((c = fgetc(fp)) != EOF && c != '\n')
-            full += (char)c;
-        if (c == EOF && full.empty())
-            break;
+    size_t at = 0;
+    for (int lines = 0; lines < 100 && at < text.size(); ++lines) {
+        size_t end = text.find('\n', at);
+        size_t stop = end == std::string::npos ? text.size() : end;
+        full.assign(text, at, stop - at);
+        at = stop + 1;
         bStrcpy(line, full.c_str(), 255);
         char *next = nullptr;
         const char *delim = " ,;\t\r\n";
@@ -123,7 +123,6 @@ bool loadHolidays()
         g_holidays[g_holidayCount][1] = b;
         ++g_holidayCount;
     }
-    fclose(fp);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "ut/dir.h"
 #include "ut/dtime.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 #include "ut/ustr.h"
 
 namespace
@@ -66,25 +67,6 @@ std::string fileName(const std::string &dir, const char *base, int n)
 {
     std::string name = std::string(base) + "." + std::to_string(n);
     return dir.empty() ? name : dir + U_PATH_SEP + name;
-}
-
-// Opened to append without waiting (a FIFO would hold the writer until a
-// reader came) and without following a link; only a plain file is taken.
-FILE *openToAppend(const std::string &path)
-{
-    int fd =
-        open(path.c_str(),
-             O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    FILE *fp = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-        fp = fdopen(fd, "a");
-    if (!fp)
-        close(fd);
-    return fp;
 }
 
 int64_t sizeOf(const std::string &path)
@@ -141,15 +123,26 @@ void checkFile(log_t *lg)
         path = fileName(dir, lg->baseName, ++n);
         size = sizeOf(path);
     }
-    FILE *fp = path.size() < PATH_MAX ? openToAppend(path) : nullptr;
+    // Appended to without waiting and never through a link: the file layer
+    // takes only a plain file.
+    const int refusals = uFileRefusals();
+    FILE *fp = path.size() < PATH_MAX
+                   ? uFileAppend(lg == &g_default ? UF_DEFAULT_LOG : UF_ENGINE_LOG, path.c_str())
+                   : nullptr;
     if (!fp) {
         lg->fileLogging = 0;
+        std::string why;
+        if (uFileRefusals() != refusals) {
+            long long detail = 0;
+            int reason = uFileRefusal(nullptr, &detail);
+            why = "file(" + path + ") refused: " + uFileWhyText(reason, detail) + "\n";
+        }
         if (lg->fp) {
-            fprintf(lg->fp, "Failed to create log file '%s'\n", path.c_str());
+            fprintf(lg->fp, "Failed to create log file '%s'\n%s", path.c_str(), why.c_str());
             fclose(lg->fp);
             lg->fp = nullptr;
         } else {
-            logConsole(nullptr, "Failed to create log file '%s'\n", path.c_str());
+            logConsole(nullptr, "Failed to create log file '%s'\n%s", path.c_str(), why.c_str());
         }
         return;
     }

@@ -6,8 +6,11 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include "ut/log.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 #include "ut/ustr.h"
 
 #define PROF_KEY_BUCKETS 5
@@ -158,52 +161,72 @@ static int profLine(prof_t *pf, char *line)
     return profSetKey(pf, key, value);
 }
 
-int profOpen(prof_t **out, heap_t **arena, const char *path)
+// The lines of text as fgets into a buffer of PROF_LINE_LEN + 1 reads them: a
+// longer line comes in pieces, and a NUL byte ends what is kept of a piece.
+static int profLines(prof_t *pf, const std::string &text)
 {
-    *out = NULL;
-    if (strlen(path) > PROF_PATH_MAX)
-        return LOG_ERROR("strlen(pffile) > 1024", -8);
-
-    FILE *fd = NULL;
-    for (int tries = 0; fd == NULL; tries++) {
-        fd = fopen(path, "r");
-        if (fd != NULL)
-            break;
-        int err = errno;
-        uSleepMs(1000);
-        if (tries + 1 >= PROF_OPEN_TRIES) {
-            dlogErr("file(%s)can't open, try 3 sec., errno(%d)\n", path, err);
-            return LOG_ERROR("fd == NULL", -4);
-        }
-    }
-
-    prof_t *pf = NULL;
-    int rc = hpAlloc(arena, (void **)&pf, (int)sizeof(prof_t), 1);
-    if (rc != 0 || pf == NULL) {
-        fclose(fd);
-        return LOG_ERROR("rc", -3);
-    }
-    pf->arena = arena;
-    pf->lsSec = lsMake(arena);
-    pf->secTab = hsMakeTab(arena, PROF_SEC_BUCKETS, keyHash, keyCmp);
-    if (pf->lsSec == NULL || pf->secTab == NULL) {
-        fclose(fd);
-        return LOG_ERROR("hpf->lsSec == NULL", -3);
-    }
-
     char line[PROF_LINE_LEN + 1];
-    rc = 0;
-    while (rc == 0 && fgets(line, sizeof(line), fd) != NULL) {
+    size_t at = 0;
+    int rc = 0;
+    while (rc == 0 && at < text.size()) {
+        size_t n = 0;
+        while (n < PROF_LINE_LEN && at < text.size()) {
+            line[n++] = text[at++];
+            if (line[n - 1] == '\n')
+                break;
+        }
+        line[n] = '\0';
         size_t len = strlen(line);
         while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r'))
             line[--len] = '\0';
         rc = profLine(pf, line);
     }
-    if (rc == 0 && ferror(fd))
-        rc = LOG_ERROR("ferror(fd)", -10);
-    fclose(fd);
+    return rc;
+}
+
+int profOpenFile(prof_t **out, heap_t **arena, const char *path, uFileKind_t kind)
+{
+    *out = NULL;
+    if (strlen(path) > PROF_PATH_MAX)
+        return LOG_ERROR("strlen(pffile) > 1024", -8);
+    std::string text;
+    int read = uFileRead(kind, path, &text);
+    if (read == UF_READ_MISSING)
+        return -4;
+    if (read == UF_READ_FAILED)
+        return LOG_ERROR("ferror(fd)", -10);
+    if (read != UF_READ_OK)
+        return PROF_REFUSED;
+
+    prof_t *pf = NULL;
+    int rc = hpAlloc(arena, (void **)&pf, (int)sizeof(prof_t), 1);
+    if (rc != 0 || pf == NULL)
+        return LOG_ERROR("rc", -3);
+    pf->arena = arena;
+    pf->lsSec = lsMake(arena);
+    pf->secTab = hsMakeTab(arena, PROF_SEC_BUCKETS, keyHash, keyCmp);
+    if (pf->lsSec == NULL || pf->secTab == NULL)
+        return LOG_ERROR("hpf->lsSec == NULL", -3);
+    rc = profLines(pf, text);
     if (rc != 0)
         return rc;
     *out = pf;
     return 0;
+}
+
+int profOpen(prof_t **out, heap_t **arena, const char *path)
+{
+    for (int tries = 0;; tries++) {
+        int rc = profOpenFile(out, arena, path, UF_PROFILE);
+        if (rc == PROF_REFUSED)
+            return LOG_ERROR("fd == NULL", -4);
+        if (rc != -4)
+            return rc;
+        // Missing: it may be on its way.
+        uSleepMs(1000);
+        if (tries + 1 >= PROF_OPEN_TRIES) {
+            dlogErr("file(%s)can't open, try 3 sec., errno(%d)\n", path, ENOENT);
+            return LOG_ERROR("fd == NULL", -4);
+        }
+    }
 }

@@ -6,12 +6,14 @@
 #include "ut/hash.h"
 #include "ut/heap.h"
 #include "ut/list.h"
+#include "ut/ufile.h"
 #include "ut/utdef.h"
 
 #define PROF_NAME_LEN 64  // section names and keys keep 63 characters
 #define PROF_LINE_LEN 510 // longer physical lines are read in pieces
 #define PROF_PATH_MAX 1024
 #define PROF_OPEN_TRIES 3
+#define PROF_REFUSED -13 // the file layer refused it (ut/ufile.h says why)
 
 typedef struct keyVal_s {
     char key[PROF_NAME_LEN]; // first, so the key table can hash a symbol
@@ -30,10 +32,14 @@ typedef struct prof_s {
     profSec_t *cur;  // what profGetKey and profSetKey use; null after a duplicate section
 } prof_t;
 
-// Loads the file at path. 0; -8 path too long; -4 cannot be opened (after
-// PROF_OPEN_TRIES attempts a second apart, through the library's sleep); -3 no
-// memory; -10 read error.
+// Loads the record-layout profile at path. 0; -8 path too long; -4 cannot be
+// opened (missing after PROF_OPEN_TRIES attempts a second apart, through the
+// library's sleep; refused by the file layer at once); -3 no memory; -10 read
+// error.
 int profOpen(prof_t **out, heap_t **arena, const char *path);
+// Loads path, a file of the library's own list, once: as profOpen, but -4 only
+// when it is missing and PROF_REFUSED when the file layer refused it.
+int profOpenFile(prof_t **out, heap_t **arena, const char *path, uFileKind_t kind);
 // 0 and the new section current; -12 when the name exists; -3 no memory.
 int profAddSection(prof_t *pf, const char *name);
 // 0 and the section current; 100 when there is none.

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <string>
 
+#include "ut/dir.h"
 #include "ut/log.h"
+#include "ut/ufile.h"
 
 struct sema_s {
     int fd;
@@ -42,7 +44,7 @@ std::string lockDir()
 
 bool privateDirReady(const std::string &dir)
 {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    if (uMkdir(dir.c_str()) != 0)
         return false;
     struct stat st;
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
@@ -95,7 +97,7 @@ sema_t *semaOpen(const char *name)
         return nullptr;
     }
     std::string path = dir + "/" + flat;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = uFileOpen(UF_LOCK, path.c_str(), O_RDWR | O_CREAT);
     if (fd < 0) {
         dlogErr("semaOpen, open '%s' errno(%d)\n", path.c_str(), errno);
         return nullptr;

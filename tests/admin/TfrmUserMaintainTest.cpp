@@ -4,11 +4,13 @@
 #include "ScriptedMessageBoxes.h"
 #include "core/text/CommandCodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -133,6 +135,58 @@ TEST_F(UserMaintainView, AManagerAddsAUser)
     EXPECT_EQ(rec.substr(22, 5 + 8), "99999amy     ");
     EXPECT_EQ(rec.substr(95, 12), "0000000005AA");
     EXPECT_EQ(rec.back(), 'I');
+}
+
+// The boxes count characters, the record bytes: an ID typed longer than
+// the record's eight bytes (a Chinese character counting two) is refused
+// with a box, the ID box keeping the focus, and nothing is sent; one of
+// eight bytes goes whole.
+TEST_F(UserMaintainView, AnIdLongerThanTheRecordsEightBytesIsRefused)
+{
+    open("boss", true, false);
+    w->Show();
+    QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+    ASSERT_EQ(w->engine().state(), UserState::Adding);
+    w->cboUserBrokerID->setEditText("0001");
+    // Letters from the keyboard, Chinese from an input method's commit.
+    const auto type = [](QLineEdit *box, const char *utf8) {
+        box->setFocus();
+        box->clear();
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(box, QString(c));
+                continue;
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    };
+    type(w->edtName, "陳美");
+    type(w->edtUserPwd, "pw1");
+    type(w->edtUserpwdConfirm, "pw1");
+    const QString refused =
+        QString::fromUtf8("使用者代號不可超過8個位元組(一個中文字佔2個),請重新輸入!");
+    for (const char *id : {"陳美玲王大", "abcdefg陳"}) {
+        SCOPED_TRACE(id);
+        type(w->edtUser_ID, id);
+        ASSERT_EQ(w->edtUser_ID->text(), QString::fromUtf8(id)); // the box took it all
+        w->edtName->setFocus();
+        boxes.clear();
+        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.lastText(), refused);
+        EXPECT_EQ(w->focusWidget(), w->edtUser_ID);
+        EXPECT_TRUE(main.records().empty());
+        EXPECT_EQ(w->engine().state(), UserState::Adding);
+    }
+    type(w->edtUser_ID, "陳美玲王");
+    boxes.clear();
+    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(22, 5 + 8), "99999" + big5("陳美玲王"));
+    w.reset();
 }
 
 // A firm code typed into the firm list and Enter shows that firm's users; a

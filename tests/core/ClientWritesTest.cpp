@@ -1,11 +1,16 @@
 // The client's own writers of the core, each with something else standing
 // at the name it writes: none waits, none writes through a link, and what
 // stands there as a folder stays.
+#include "LogRecorder.h"
 #include "ProgramFolder.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
 #include "core/main/StartupConfig.h"
+#include "core/session/FixChannels.h"
+#include "core/session/TFIXFILE.h"
+#include "core/session/TFIXMSG.h"
 #include "core/windows/SystemLogModel.h"
+#include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
@@ -39,6 +44,16 @@ const Planted kPlanted[] = {
      [](const std::string &p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
     {"a folder", [](const std::string &p) { return ::mkdir(p.c_str(), 0755) == 0; }},
 };
+
+// The session's settings file in the program folder's root, as the login
+// writes it into its connection folder.
+bool writeSessionIni(korztest::ProgramFolder &p)
+{
+    TFIXMSG msg;
+    TFIXFILE file;
+    FixChannels channels(msg, file, p.ini(), p.bin() + "ziravor.ini", p.root());
+    return channels.WriteSessionIni(p.root().substr(0, p.root().size() - 1));
+}
 
 // A writer of the client: the name it writes in a fresh program folder, and
 // the write.
@@ -83,6 +98,9 @@ const Writer kWriters[] = {
      [](korztest::ProgramFolder &, const std::string &path) {
          IniFile(path).writeString("a", "b", "c");
      }},
+    {"the FIX session's settings",
+     [](const korztest::ProgramFolder &p) { return p.root() + "korzMsgSvr.ini"; },
+     [](korztest::ProgramFolder &p, const std::string &) { writeSessionIni(p); }},
 };
 
 mode_t kindAt(const std::string &path)
@@ -112,4 +130,63 @@ TEST(ClientWrites, NoWriterOfTheCoreWaitsOrWritesThroughALink)
             if (kindAt(path + ".real") == S_IFREG)
                 EXPECT_EQ(korztest::readFileBytes(path + ".real"), "[a]\r\n");
         }
+}
+
+// The library takes its settings file only as a plain file: one the dealer
+// may have edited stays as it is, a link becomes a plain file of the values
+// it led to, anything else a plain file of the defaults; a folder stays, and
+// the log names it.
+TEST(ClientWrites, TheSessionIniBecomesAPlainFileKeepingTheValuesItHeld)
+{
+    const std::string defaults = "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n";
+    const std::string edited = "[CLIENT]\r\nLogHBT=0\r\nResend=N\r\n";
+    const struct {
+        const char *what;
+        std::function<bool(const std::string &path)> make;
+        bool written;
+        const std::string &holds;
+    } rows[] = {
+        {"nothing", [](const std::string &) { return true; }, true, defaults},
+        {"a plain file edited by hand",
+         [&](const std::string &p) {
+             korztest::writeFileBytes(p, edited);
+             return true;
+         },
+         true, edited},
+        {"a link to a plain file",
+         [&](const std::string &p) {
+             korztest::writeFileBytes(p + ".real", edited);
+             return ::symlink((p + ".real").c_str(), p.c_str()) == 0;
+         },
+         true, edited},
+        {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0644) == 0; }, true,
+         defaults},
+        {"a link to /dev/zero",
+         [](const std::string &p) { return ::symlink("/dev/zero", p.c_str()) == 0; }, true,
+         defaults},
+        {"a folder", [](const std::string &p) { return ::mkdir(p.c_str(), 0755) == 0; }, false,
+         defaults},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        korztest::ProgramFolder p;
+        const std::string path = p.root() + "korzMsgSvr.ini";
+        ASSERT_TRUE(r.make(path));
+        korztest::LogRecorder log;
+        bool written;
+        {
+            korztest::Watchdog watchdog(std::string("the session's settings at ") + r.what, 10);
+            written = writeSessionIni(p);
+        }
+        EXPECT_EQ(written, r.written);
+        if (!r.written) {
+            EXPECT_EQ(kindAt(path), mode_t(S_IFDIR));
+            EXPECT_TRUE(log.contains(big5("無法寫入 ") + path));
+            continue;
+        }
+        EXPECT_EQ(kindAt(path), mode_t(S_IFREG));
+        EXPECT_EQ(korztest::readFileBytes(path), r.holds);
+        if (kindAt(path + ".real") == S_IFREG)
+            EXPECT_EQ(korztest::readFileBytes(path + ".real"), edited);
+    }
 }

@@ -31,10 +31,10 @@ ScriptedGateway::~ScriptedGateway()
     close(listenFd_);
 }
 
-bool ScriptedGateway::acceptOne()
+bool ScriptedGateway::acceptOne(int waitMs)
 {
     pollfd p = {listenFd_, POLLIN, 0};
-    if (poll(&p, 1, 5000) != 1)
+    if (poll(&p, 1, waitMs) != 1)
         return false;
     conn_ = accept(listenFd_, nullptr, nullptr);
     return conn_ >= 0;

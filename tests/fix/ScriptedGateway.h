@@ -15,8 +15,9 @@ class ScriptedGateway
     // The accepted connection (-1 before acceptOne), for a peer that writes
     // to it on its own.
     int connection() const { return conn_; }
-    // Takes the client's connection (already queued by its connect).
-    bool acceptOne();
+    // Takes the client's connection (already queued by its connect, or
+    // coming within waitMs).
+    bool acceptOne(int waitMs = 5000);
     void send(const std::string &bytes);
     // Sends from a thread after delayMs, so the bytes reach the client in a
     // read of their own.

@@ -77,6 +77,11 @@ TEST(Clock, LocalTimeIsTheZonesAtEveryInstant)
         {cet, "2024-01-05T22:59:59.999Z", "2024-01-05 23:59:59.999", 3600},
         {cet, "2024-01-05T23:00:00.000Z", "2024-01-06 00:00:00.000", 3600},
         {cet, "1969-12-31T23:59:59.999Z", "1970-01-01 00:59:59.999", 3600},
+        // Before the epoch an instant is in the second before, as its zone's
+        // change to summer time in 1969 shows: half a second before it, then
+        // at it.
+        {"America/New_York", "1969-04-27T06:59:59.500Z", "1969-04-27 01:59:59.500", -18000},
+        {"America/New_York", "1969-04-27T07:00:00.000Z", "1969-04-27 03:00:00.000", -14400},
         // The same second in another zone, then back.
         {"TPE-8", "2024-01-05T23:00:00.000Z", "2024-01-06 07:00:00.000", 28800},
         {"EST5", "2024-01-05T23:00:00.000Z", "2024-01-05 18:00:00.000", -18000},

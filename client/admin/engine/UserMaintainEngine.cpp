@@ -127,8 +127,6 @@ void UserMaintainEngine::setState(UserState s)
 void UserMaintainEngine::clearFields()
 {
     form = UserForm();
-    eLastName.clear();
-    eFirstName.clear();
     rightsToday = rightsNext = 0;
     statusNext = ' ';
     number.clear();
@@ -340,8 +338,8 @@ void UserMaintainEngine::show(const std::string &line)
     form.area = u.area;
     form.tel = u.tel;
     form.ext = u.ext;
-    eLastName = u.eLastName;
-    eFirstName = u.eFirstName;
+    form.eLastName = u.eLastName;
+    form.eFirstName = u.eFirstName;
     rightsToday = u.statusToday == ' ' ? 0 : u.rightsToday;
     rightsNext = u.rightsNext;
     form.statusToday = std::strchr("ASF", u.statusToday) && u.statusToday ? u.statusToday : ' ';
@@ -430,8 +428,8 @@ UserInfo UserMaintainEngine::formUser() const
     u.id = trimText(form.id);
     u.dealer = midText(trimText(form.firm), 1, 4);
     u.name = trimText(form.name);
-    u.eLastName = trimText(eLastName);
-    u.eFirstName = trimText(eFirstName);
+    u.eLastName = trimText(form.eLastName);
+    u.eFirstName = trimText(form.eFirstName);
     u.area = form.area;
     u.tel = form.tel;
     u.ext = form.ext;

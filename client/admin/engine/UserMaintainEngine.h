@@ -80,10 +80,9 @@ class UserMaintainEngine
     const std::vector<std::string> &userItems() const { return users_; }
     int firmIndex() const { return firmIndex_; }
     int userIndex() const { return userIndex_; }
-    UserForm form;                     // the edit boxes (Big5)
-    std::string eLastName, eFirstName; // the English names (Big5)
-    std::uint32_t rightsToday = 0;     // today's check boxes
-    std::uint32_t rightsNext = 0;      // next-day check boxes
+    UserForm form;                 // the edit boxes (Big5)
+    std::uint32_t rightsToday = 0; // today's check boxes
+    std::uint32_t rightsNext = 0;  // next-day check boxes
     char statusNext = ' ';
     std::string number; // the shown user's number
     bool firmTypeable() const { return state_ == UserState::Adding; }

@@ -24,6 +24,18 @@ void put(std::string &rec, const RecordField &f, const std::string &value)
     rec.replace(size_t(f.pos - 1), size_t(f.width), fitBig5(value, f.width));
 }
 
+// A text the record would cut: refused with its box's label and the width.
+bool tooLong(const std::string &text, const RecordField &f, const char *label, UserFormFocus focus,
+             UserFormCheck &check)
+{
+    if (trimText(text).size() <= size_t(f.width))
+        return false;
+    check = {std::string(label) + "不可超過" + std::to_string(f.width) +
+                 "個位元組(一個中文字佔2個),請重新輸入!",
+             focus};
+    return true;
+}
+
 } // namespace
 
 std::string RightsText(std::uint32_t mask)
@@ -155,22 +167,34 @@ bool ReadUserUpdate(const std::string &rec, UserInfo &u, std::string &password, 
 UserFormCheck CheckUserForm(const UserForm &f, bool ownFirstLogin, bool placeholder)
 {
     using F = UserFormFocus;
+    namespace R = UserUpdateField;
+    UserFormCheck wide;
     if (trimText(f.firm).size() < 4)
         return {"請輸入券商代號!", F::Firm};
     if (trimText(f.id).empty())
         return {"請輸入使用者代號!", F::UserID};
+    if (tooLong(f.id, R::UserID, "使用者代號", F::UserID, wide))
+        return wide;
     if (trimText(f.name).empty())
         return {"請輸入使用者中文名稱!", F::Name};
+    if (tooLong(f.name, R::Name, "中文名稱", F::Name, wide))
+        return wide;
     if (trimText(f.password) != trimText(f.confirm))
         return {"密碼錯誤,請重新輸入!", F::Password};
     if (trimText(f.password).empty())
         return {"密碼不可為空白,請重新輸入!", F::Password};
+    if (tooLong(f.password, R::Password, "使用者密碼", F::Password, wide))
+        return wide;
+    // Digits only: a box's characters are its bytes.
     if (!f.area.empty() && !IsAllDigits(f.area))
         return {"電話號碼區碼應為數字!", F::None};
     if (!f.tel.empty() && !IsAllDigits(f.tel))
         return {"電話號碼應為數字!", F::None};
     if (!f.ext.empty() && !IsAllDigits(f.ext))
         return {"電話號碼分機應為數字!", F::Ext};
+    if (tooLong(f.eLastName, R::ELastName, "英文姓氏", F::ELastName, wide) ||
+        tooLong(f.eFirstName, R::EFirstName, "英文名字", F::EFirstName, wide))
+        return wide;
     if (f.statusToday == 'F' && !ownFirstLogin)
         return {"使用者狀態錯誤！應為 Active/Suspend", F::None};
     if (ownFirstLogin && placeholder)

@@ -88,7 +88,8 @@ const char *const kNewUserNumber = "99999";
 // 0593: header and the body "0".
 std::string UserQueryRecord(const std::string &key, const std::string &hhmmss);
 // 0401 with action 'I', 'M' or 'D'; password blank when unchanged. Texts are
-// cut to their fields at a character boundary (the boxes hold no more).
+// cut to their fields at a character boundary (the form's checks refuse a
+// longer one).
 std::string UserUpdateRecord(const std::string &key, const std::string &hhmmss, const UserInfo &u,
                              const std::string &password, char action);
 // 0401 as korzgw reads it; false for a record shorter than its layout.
@@ -97,19 +98,22 @@ bool ReadUserUpdate(const std::string &rec, UserInfo &u, std::string &password, 
 // Every record field of user maintenance, by function code.
 LayoutRows UserRecordLayoutRows();
 
-// What the window's form holds when it is sent.
+// What the window's form holds when it is sent (Big5).
 struct UserForm {
     std::string firm, id, password, confirm, name, area, tel, ext;
     char statusToday = ' ';
+    std::string eLastName, eFirstName;
 };
-enum class UserFormFocus { None, Firm, UserID, Name, Password, Ext };
+enum class UserFormFocus { None, Firm, UserID, Name, Password, Ext, ELastName, EFirstName };
 struct UserFormCheck {
     std::string message; // UTF-8; empty: the form passes
     UserFormFocus focus = UserFormFocus::None;
 };
-// The checks in their order; the first failing one wins. ownFirstLogin: the
-// logged-in user's status is "F"; placeholder: the password box still shows
-// its eight asterisks.
+// The checks in their order; the first failing one wins. A text longer than
+// its field in 0401 has bytes (a Chinese character takes two) is refused
+// after that field's own check, never cut. ownFirstLogin: the logged-in
+// user's status is "F"; placeholder: the password box still shows its eight
+// asterisks.
 UserFormCheck CheckUserForm(const UserForm &f, bool ownFirstLogin, bool placeholder);
 
 } // namespace korz

@@ -51,7 +51,7 @@ const QPixmap &TRCGrid::ButtonPicture(bool Pressed) const
     return Pressed ? down : up;
 }
 
-void TRCGrid::SaveToCSV(const QString &FileName)
+bool TRCGrid::SaveToCSV(const QString &FileName)
 {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < RowCount(); ++r) {
@@ -67,7 +67,7 @@ void TRCGrid::SaveToCSV(const QString &FileName)
         }
         rows.push_back(std::move(row));
     }
-    SaveCsvFile(FileName, SortGridCsvText(rows));
+    return SaveCsvFile(FileName, SortGridCsvText(rows));
 }
 
 } // namespace korz

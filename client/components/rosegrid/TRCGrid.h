@@ -25,8 +25,8 @@ class TRCGrid : public TRoseColoredGrid
 
     // Every cell of every row, fixed ones and hidden columns included, as
     // comma-separated Big5 text with CR LF after each row. A failure shows
-    // "Can't write to file:" and the name; nothing is raised.
-    void SaveToCSV(const QString &FileName);
+    // "Can't write to file:" and the name; nothing is raised (false).
+    bool SaveToCSV(const QString &FileName);
 
   protected:
     void BeforeGridMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

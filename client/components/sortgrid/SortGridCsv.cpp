@@ -57,13 +57,14 @@ std::string EncodeCsv(const std::string &big5Text, CsvEncoding encoding)
     return "\xEF\xBB\xBF" + fromBig5(big5Text).toUtf8().toStdString();
 }
 
-void SaveCsvFile(const QString &FileName, const std::string &big5Text)
+bool SaveCsvFile(const QString &FileName, const std::string &big5Text)
 {
     const std::string text = EncodeCsv(big5Text, ConfiguredCsvEncoding());
-    if (!ClientFiles::writeAtomically(ClientFiles::Written::CsvExport,
-                                      QFile::encodeName(FileName).toStdString(), text)) {
-        MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
-    }
+    if (ClientFiles::writeAtomically(ClientFiles::Written::CsvExport,
+                                     QFile::encodeName(FileName).toStdString(), text))
+        return true;
+    MessageBox(MsgKind::Error, QStringLiteral("Can't write to file:\r") + FileName, mbOK);
+    return false;
 }
 
 } // namespace korz

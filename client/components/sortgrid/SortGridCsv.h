@@ -23,7 +23,7 @@ CsvEncoding ConfiguredCsvEncoding();
 std::string EncodeCsv(const std::string &big5Text, CsvEncoding encoding);
 // Writes the text (Big5, encoded as configured) aside and puts it in place at the end, so a failed
 // save leaves an old file as it was; a failure shows "Can't write to file:" and the name and is not
-// reported otherwise.
-void SaveCsvFile(const QString &FileName, const std::string &text);
+// reported otherwise. False when it failed, so the caller does not go on with the old file.
+bool SaveCsvFile(const QString &FileName, const std::string &text);
 
 } // namespace korz

@@ -617,12 +617,12 @@ void TSortGrid::flashTick()
 
 // ---- CSV -------------------------------------------------------------------------------------
 
-void TSortGrid::SaveToCSV(const QString &FileName)
+bool TSortGrid::SaveToCSV(const QString &FileName)
 {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < RowCount(); ++r)
         rows.push_back(rowTexts(r, ColCount()));
-    SaveCsvFile(FileName, SortGridCsvText(rows));
+    return SaveCsvFile(FileName, SortGridCsvText(rows));
 }
 
 } // namespace korz

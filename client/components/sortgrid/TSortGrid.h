@@ -121,7 +121,7 @@ class TSortGrid : public TMyStringGrid
     int FindFrom(int AFromRow);
     Timer *FlashTimer() const { return flashTimer_; }
     int FlashRow() const { return flashRow_; }
-    void SaveToCSV(const QString &FileName);
+    bool SaveToCSV(const QString &FileName); // false: failed, and told
     bool IsRowEmpty(int ARow) const;
 
     // ---- selection and cells --------------------------------------------------------------

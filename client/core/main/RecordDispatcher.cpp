@@ -21,13 +21,16 @@
 #include "core/text/TextHelpers.h"
 #include "platform/AppLog.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 #include "platform/widgets/Form.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace korz
@@ -515,8 +518,12 @@ void RecordDispatcher::AppendDailyTrade(const std::string &Rec)
         daily_ = std::make_unique<ClientFiles::AppendFile>(ClientFiles::Written::DailyTrades,
                                                            dailyPath_);
     }
-    if (!daily_->append(Rec + "\r\n"))
-        appLog(big5("無法寫入 AllDailyTrade.log"), 1);
+    if (!daily_->append(Rec + "\r\n")) {
+        const int failure = errno;
+        appLog(ClientFiles::cannot(ClientFiles::Act::Write, dailyPath_,
+                                   daily_->ok() ? std::strerror(failure) : daily_->why()),
+               1);
+    }
 }
 
 void RecordDispatcher::CloseDailyTrades()

@@ -38,4 +38,9 @@ TMainSession::TMainSession(MainWindowPort &port, MainLoginState &state,
 
 TMainSession::~TMainSession() = default;
 
+void TMainSession::FileChannelOpened()
+{
+    downloads_->Forget();
+}
+
 } // namespace korz

@@ -26,6 +26,9 @@ class TMainSession : public LoginSession
     LoginSetup &Login() override { return *login_; }
     LoginTable &Table() override { return *table_; }
     MainDownloads &Downloads() override { return *downloads_; }
+    // The main window's file channel is a new one: it serves none of the
+    // requests the last one dropped.
+    void FileChannelOpened();
 
   private:
     TMainSession(MainWindowPort &port, std::unique_ptr<MainLoginState> &&ownState);

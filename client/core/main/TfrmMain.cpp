@@ -757,8 +757,7 @@ void TfrmMain::ChannelsConnected()
                                         const std::string &status, const std::string &text) {
         FileTransferAck(form, code, status, text);
     };
-    // A new file channel serves none of the requests the last one dropped.
-    session_->Downloads().Forget();
+    session_->FileChannelOpened();
     SetMenuEnabled("mnuFIX", false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/objects/TplixAP.h"
 #include "core/session/FixIniSection.h"
+#include "core/session/LibraryRefusal.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
 #include "core/text/CoreText.h"
@@ -12,7 +13,6 @@
 #include "platform/FileLookup.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace korz
 {
@@ -69,6 +69,10 @@ struct FixChannels::Opening {
     bool msgRefused = false; // a setting longer than the library takes
     bool fileRefused = false;
     std::shared_ptr<FileConnection> file;
+    // The file the library refused when a channel did not open, as the log
+    // says it; empty when that was not why.
+    std::string msgFileRefused;
+    std::string fileFileRefused;
 };
 
 bool FixChannels::ConnectFix(int serverIndex)
@@ -158,15 +162,24 @@ void FixChannels::OpenBoth(Opening &o)
     if (o.msgRefused)
         return;
     o.msg = TFIXMSG::Open(o.msgConnector, o.msgSettings, o.msgCode);
-    if (o.msg && o.msgCode == 0 && !o.fileRefused)
-        o.file = TFIXFILE::Open(o.fileConnector, o.fileSettings);
+    // Asked on the thread that connected, right after the connect.
+    if (!o.msg || o.msgCode != 0) {
+        o.msgFileRefused = LibraryRefusedFile();
+        return;
+    }
+    if (o.fileRefused)
+        return;
+    o.file = TFIXFILE::Open(o.fileConnector, o.fileSettings);
+    if (!o.file)
+        o.fileFileRefused = LibraryRefusedFile();
 }
 
 bool FixChannels::FinishOpen(Opening &o)
 {
     failure_.clear();
     if (o.msgRefused || msg_.Attach(std::move(o.msg), o.msgCode) != 0) {
-        failure_ = MsgConnectFailureLine(msg_.Description());
+        failure_ =
+            MsgConnectFailureLine(o.msgFileRefused.empty() ? msg_.Description() : o.msgFileRefused);
         appLog(failure_, 1);
         return false;
     }
@@ -174,7 +187,8 @@ bool FixChannels::FinishOpen(Opening &o)
     if (onMessageConnected)
         onMessageConnected();
     if (o.fileRefused || file_.Attach(std::move(o.file)) != 0) {
-        failure_ = big5("FIX FILE 無法連線：") + file_.Description();
+        failure_ = big5("FIX FILE 無法連線：") +
+                   (o.fileFileRefused.empty() ? file_.Description() : o.fileFileRefused);
         appLog(failure_, 1);
         return false;
     }
@@ -190,11 +204,22 @@ bool FixChannels::WriteSessionIni(const std::string &folder)
         return false;
     }
     const std::string path = folder + "/" + kMsgTargetID + ".ini";
-    if (QFile::exists(QString::fromStdString(path)))
+    // A plain file at its name may have been edited by hand: it stays. The
+    // library takes only a plain file, so anything else is replaced by name:
+    // a link by the values it led to, a FIFO or a device by the defaults.
+    if (ClientFiles::File(path, false).ok())
         return true;
-    return ClientFiles::writeAtomically(
-        ClientFiles::Written::SessionIni, path,
-        "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n");
+    std::string bytes;
+    const ClientFiles::Read read = ClientFiles::readFile(path, bytes);
+    if (read == ClientFiles::Read::Failed)
+        return false; // unreadable, to the library as well, which names it
+    if (read != ClientFiles::Read::Ok)
+        bytes = "[CLIENT]\r\nLogSendAPMsg = N\r\nLogBody = N\r\nLogHBT = 2\r\n";
+    std::string error;
+    if (ClientFiles::writeAtomically(ClientFiles::Written::SessionIni, path, bytes, &error))
+        return true;
+    appLog(error, 1);
+    return false;
 }
 
 bool FixChannels::DisconnectFix()

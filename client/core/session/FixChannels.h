@@ -53,7 +53,8 @@ class FixChannels
     bool ConnectFixInBackground(int serverIndex, std::function<void(bool)> done);
     bool Connecting() const { return opener_.Running(); }
     bool OpenFixChannels(const std::string &host, int serverIndex);
-    // Creates the folder and the library's settings file when missing.
+    // Creates the folder and the library's settings file where no plain
+    // file stands at its name (a link's values are kept in a plain copy).
     bool WriteSessionIni(const std::string &folder);
     // Closes both channels; false when closing the file channel failed.
     bool DisconnectFix();

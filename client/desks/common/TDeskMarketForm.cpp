@@ -131,10 +131,7 @@ TDeskMarketForm::TDeskMarketForm(const MarketBoardProfile &profile, int tag, QWi
     hooks.fitWidth = [this] { widenForNewRow(); };
     hooks.saveGrid = [this](const std::string &path, bool detail) {
         const QString name = QFile::decodeName(path.c_str());
-        if (detail)
-            DetailGrid->SaveToCSV(name);
-        else
-            AllGrid->SaveToCSV(name);
+        return detail ? DetailGrid->SaveToCSV(name) : AllGrid->SaveToCSV(name);
     };
     hooks.openSpreadsheet = [self = QPointer<TDeskMarketForm>(this)](
                                 const std::string &path, std::function<void(int)> failed) {

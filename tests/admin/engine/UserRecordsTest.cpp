@@ -99,7 +99,18 @@ TEST(UserRecords, UserFileLinesAndTheirLength)
 
 TEST(UserRecords, TheFormChecksInTheirOrder)
 {
-    UserForm ok{"0001 ", "amy", "pw1", "pw1", "Amy", "02", "2345", "12", 'A'};
+    UserForm ok{"0001 ", "amy", "pw1", "pw1", "Amy", "02", "2345", "12", 'A', "Chen", "Amy"};
+    // Big5 text of n bytes: Chinese characters, an ASCII letter for an odd n.
+    const auto bytes = [](size_t n) {
+        std::string s;
+        while (s.size() + 2 <= n)
+            s += big5("陳");
+        return s + std::string(n - s.size(), 'a');
+    };
+    const auto tooLong = [](const char *label, int width) {
+        return std::string(label) + "不可超過" + std::to_string(width) +
+               "個位元組(一個中文字佔2個),請重新輸入!";
+    };
     struct Case {
         const char *what;
         std::function<void(UserForm &)> change;
@@ -159,6 +170,58 @@ TEST(UserRecords, TheFormChecksInTheirOrder)
         c.change(f);
         EXPECT_EQ(CheckUserForm(f, c.ownF, c.placeholder).message, c.message) << c.what;
     }
+
+    // Each text up to the bytes its field in 0401 has passes; one byte more
+    // (a Chinese character counting two) is refused after that field's own
+    // check, before the later ones, and the box named takes the focus.
+    struct Width {
+        const char *label;
+        std::function<void(UserForm &, const std::string &)> put;
+        int width;
+        std::string next; // what the next check says of the text that fits
+        UserFormFocus focus;
+    } widths[] = {
+        {"使用者代號",
+         [](UserForm &f, const std::string &t) {
+             f.id = t;
+             f.name = "";
+         },
+         8, "請輸入使用者中文名稱!", UserFormFocus::UserID},
+        {"中文名稱",
+         [](UserForm &f, const std::string &t) {
+             f.name = " " + t + " ";
+             f.confirm = "x";
+         },
+         10, "密碼錯誤,請重新輸入!", UserFormFocus::Name},
+        {"使用者密碼",
+         [](UserForm &f, const std::string &t) {
+             f.password = f.confirm = t;
+             f.area = "x";
+         },
+         8, "電話號碼區碼應為數字!", UserFormFocus::Password},
+        {"英文姓氏",
+         [](UserForm &f, const std::string &t) {
+             f.eLastName = t;
+             f.statusToday = 'F';
+         },
+         8, "使用者狀態錯誤！應為 Active/Suspend", UserFormFocus::ELastName},
+        {"英文名字",
+         [](UserForm &f, const std::string &t) {
+             f.eFirstName = t;
+             f.statusToday = 'F';
+         },
+         12, "使用者狀態錯誤！應為 Active/Suspend", UserFormFocus::EFirstName},
+    };
+    for (const Width &w : widths)
+        for (const size_t n : {size_t(w.width - 1), size_t(w.width), size_t(w.width + 1)}) {
+            SCOPED_TRACE(std::string(w.label) + " of " + std::to_string(n) + " bytes");
+            UserForm f = ok;
+            w.put(f, bytes(n));
+            const UserFormCheck check = CheckUserForm(f, false, false);
+            EXPECT_EQ(check.message, n > size_t(w.width) ? tooLong(w.label, w.width) : w.next);
+            if (n > size_t(w.width))
+                EXPECT_EQ(check.focus, w.focus);
+        }
 }
 
 TEST(FileQueryRecords, RecordsAndShortOnes)

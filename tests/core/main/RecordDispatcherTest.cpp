@@ -2,6 +2,7 @@
 // and the main window's requests of the windows.
 #include "core/main/RecordDispatcher.h"
 #include "CoreTestSupport.h"
+#include "FileSizeLimit.h"
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/login/LoginSetup.h"
@@ -11,10 +12,15 @@
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -423,6 +429,42 @@ TEST_F(Dispatch, DailyDealsAreAppendedToOneFileOfTheRun)
     session.Dispatcher().CloseDailyTrades();
     EXPECT_EQ(readFileBytes(path), rec("0595", "FRA ", "0000", "1A") + "\r\n" +
                                        rec("0595", "IRS ", "0000", "2B") + "\r\n");
+}
+
+// A deal the file cannot take is logged with the file's own name and why.
+TEST_F(Dispatch, AFailedDailyDealNamesTheFileAndWhy)
+{
+    ScopedClock clock(QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12)));
+    const std::string path = objs.ap->GetLogDir() + "AllDailyTrades-2024-03-01.dat";
+    const std::string deal = rec("0595", "FRA ", "0000", "1A");
+    const struct {
+        const char *what;
+        bool folder; // a folder at its name; else the file, on a full disk
+        std::string why;
+    } cases[] = {
+        {"a folder at its name", true, ClientFiles::whyText(ClientFiles::Why::Folder)},
+        {"a full disk", false, std::strerror(EFBIG)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        session.Dispatcher().CloseDailyTrades();
+        QDir(QString::fromStdString(path)).removeRecursively();
+        QFile::remove(QString::fromStdString(path));
+        if (c.folder)
+            QDir().mkpath(QString::fromStdString(path));
+        else
+            session.Dispatcher().DispatchHostRecord(deal); // made, and kept open
+        LogRecorder log;
+        {
+            std::unique_ptr<FileSizeLimit> disk;
+            if (!c.folder)
+                disk = std::make_unique<FileSizeLimit>(readFileBytes(path).size());
+            session.Dispatcher().DispatchHostRecord(deal);
+        }
+        EXPECT_TRUE(log.has(ClientFiles::cannot(ClientFiles::Act::Write, path, c.why), 1))
+            << (log.lines.empty() ? "" : log.lines.back().first);
+    }
+    session.Dispatcher().CloseDailyTrades();
 }
 
 namespace

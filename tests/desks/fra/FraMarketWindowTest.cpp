@@ -7,6 +7,7 @@
 #include "CutTexts.h"
 #include "DeskDownloads.h"
 #include "DeskTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ScriptedFileDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "components/controls/ColorButton.h"
@@ -156,7 +157,24 @@ TEST_F(FraMarketWindowTest, TheBoardShowsItsFileAndSavesItAsCsv)
         "\r\n" + ",Taibor, 3x 6,1.650,5.00,1.700,1.600,12.5,1.600\r\n" +
         ",\"CP\"\"90,A\", 6x 9,1.700,2.00,1.700,1.700,1.0,1.680\r\n";
     EXPECT_EQ(f.readAll().toStdString(), expected);
+    f.close();
     EXPECT_EQ(boxes.count(), 0);
+
+    // Saved again over it on a full disk: told, the old file whole, and
+    // nothing opened as if it were the new one.
+    dialogs.answer(QString::fromStdString(name + ".csv"));
+    boxes.answer(mrYes);
+    {
+        korztest::FileSizeLimit disk(16);
+        ASSERT_TRUE(disk.ok());
+        board->btnSaveClick();
+    }
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.lastText(),
+              QStringLiteral("Can't write to file:\r") + QString::fromStdString(name + ".csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), expected);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 // As wide as its board: the top panel's controls take a second row rather

@@ -908,10 +908,11 @@ void MarketBoardEngine::Save(const std::string &chosenName)
                                      .arg(shown);
         if (MessageBox(MsgKind::Confirmation, question, mbYes | mbNo | mbCancel) != mrYes)
             return;
-        QFile::remove(shown);
     }
-    if (hooks_.saveGrid)
-        hooks_.saveGrid(name, detailShown_);
+    // The old file stays until the new one takes its name whole, and stays
+    // when the save fails; then there is nothing new to open.
+    if (!hooks_.saveGrid || !hooks_.saveGrid(name, detailShown_))
+        return;
     // Told alike whether the program does not start or ends without opening it.
     const auto failed = [shown](int) {
         MessageBox(MsgKind::Error,

@@ -48,8 +48,9 @@ class MarketBoardEngine
         // size the dealer gave it and widens only by what the scroll bar the
         // rows now need takes from the columns.
         std::function<void()> fitWidth;
-        // Writes the shown grid as CSV (detail or board) to the path.
-        std::function<void(const std::string &path, bool detail)> saveGrid;
+        // Writes the shown grid as CSV (detail or board) to the path; false
+        // when it could not (and told the dealer).
+        std::function<bool(const std::string &path, bool detail)> saveGrid;
         // Starts the spreadsheet program on the file; false when it could
         // not. One that started and then failed calls failed with its status.
         std::function<bool(const std::string &path, std::function<void(int status)> failed)>

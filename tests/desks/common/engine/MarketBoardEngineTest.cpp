@@ -6,6 +6,7 @@
 #include "DeskTestSupport.h"
 #include "LogRecorder.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
 #include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
 #include "desks/fra/engine/FraMarketProfile.h"
@@ -64,6 +65,7 @@ class FraMarketBoard : public ::testing::Test
         hooks.fitWindow = [this](bool first) { fits.push_back(first); };
         hooks.saveGrid = [this](const std::string &path, bool detail) {
             saved.push_back((detail ? "D " : "A ") + path);
+            return saves;
         };
         hooks.openSpreadsheet = [this](const std::string &path, std::function<void(int)> failed) {
             opened.push_back(path);
@@ -105,6 +107,7 @@ class FraMarketBoard : public ::testing::Test
     std::function<void(int)> openerFailed;
     bool spreadsheetStarts = true;
     bool inUse = false;
+    bool saves = true; // the grid's write succeeds
 };
 
 TEST_F(FraMarketBoard, QueriesAreTheBoardsRecords)
@@ -486,14 +489,23 @@ TEST_F(FraMarketBoard, SavingChecksTheNameThatIsWritten)
     EXPECT_EQ(boxes.lastText(), QString::fromStdString(base) +
                                     QString::fromUtf8(".csv檔案開啟中,請關閉後再執行程式!"));
     EXPECT_EQ(saved.size(), 1u);
-    // Yes: replaced; a spreadsheet program that does not start is told.
+    // Yes, and the grid's write fails: the old file is whole, and nothing
+    // is opened as if it were the new one.
     inUse = false;
+    saves = false;
+    boxes.clear();
+    boxes.answer(mrYes);
+    engine->Save(base + ".csv");
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(readFileBytes(base + ".csv"), "old");
+    EXPECT_EQ(opened.size(), 1u);
+    // Yes: replaced; a spreadsheet program that does not start is told.
+    saves = true;
     spreadsheetStarts = false;
     boxes.clear();
     boxes.answer(mrYes);
     engine->Save(base + ".txt");
     EXPECT_EQ(saved.back(), "A " + base + ".csv");
-    EXPECT_FALSE(fileExists(base + ".csv")); // deleted before the grid writes it
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("Excel開啟檔案[") + QString::fromStdString(base) +
                                     QString::fromUtf8(".csv]失敗，請檢查Excel執行環境！"));

@@ -1,0 +1,40 @@
+#include "core/session/LibraryRefusal.h"
+
+#include "dllkorzclir.h"
+#include "platform/ClientFiles.h"
+
+#include <climits>
+#include <cstring>
+
+namespace korz
+{
+
+std::string LibraryRefusedFile()
+{
+    char path[PATH_MAX + 1] = "";
+    long long detail = 0;
+    const int why = cliRefusedFile(path, int(sizeof path), &detail);
+    std::string reason;
+    switch (why) {
+    case CLI_REFUSED_LINK:
+        reason = ClientFiles::whyText(ClientFiles::Why::SymbolicLink);
+        break;
+    case CLI_REFUSED_FOLDER:
+        reason = ClientFiles::whyText(ClientFiles::Why::Folder);
+        break;
+    case CLI_REFUSED_NOT_PLAIN:
+        reason = ClientFiles::whyText(ClientFiles::Why::NotPlainFile);
+        break;
+    case CLI_REFUSED_TOO_LARGE:
+        reason = ClientFiles::tooLarge(size_t(detail));
+        break;
+    case CLI_REFUSED_SYSTEM:
+        reason = std::strerror(int(detail));
+        break;
+    default:
+        return std::string();
+    }
+    return ClientFiles::cannot(ClientFiles::Act::Open, path, reason);
+}
+
+} // namespace korz
