@@ -129,7 +129,8 @@ endfunction()
 # The planted calls of a folder compile as its code does: the client's with
 # its flags, and with its Qt and precompiled headers those that include them
 # (a plant of the C library alone compiles in a tenth of the time); korzgw's
-# as C++14 beside QuickFIX. Never linked.
+# as C++14 beside QuickFIX; the library's at its own optimisation. Never
+# linked.
 function(korz_planted_objects folder)
   foreach(kind IN ITEMS plain qt batch)
     get_property(sources GLOBAL PROPERTY KORZ_PLANTED_${kind}_${folder})
@@ -143,7 +144,9 @@ function(korz_planted_objects folder)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ${KORZ_UNITY_BUILD}
         UNITY_BUILD_BATCH_SIZE 0)
     endif()
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KORZ_APP_OPTIMIZATION}>)
+    if(folder STREQUAL "client" OR folder STREQUAL "gateway")
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KORZ_APP_OPTIMIZATION}>)
+    endif()
     if(folder STREQUAL "client" AND NOT kind STREQUAL "plain")
       target_link_libraries(${target} PRIVATE korzplatform_widgets Qt6::PrintSupport Qt6::Test)
       korz_precompiled_headers(${target} qt_widgets)
@@ -151,6 +154,9 @@ function(korz_planted_objects folder)
       set_target_properties(${target} PROPERTIES CXX_STANDARD 14)
       target_compile_options(${target} PRIVATE -Wno-deprecated)
       korz_precompiled_headers(${target} gateway)
+    elseif(folder STREQUAL "src" AND kind STREQUAL "plain")
+      target_link_libraries(${target} PRIVATE korzfix_static)
+      korz_precompiled_headers(${target} library)
     elseif(NOT folder STREQUAL "client")
       message(FATAL_ERROR "No flags for the planted calls of ${folder} (${kind})")
     endif()
@@ -715,60 +721,82 @@ long planted(const char *p) { return syscall(SYS_open, p, O_RDONLY); }
 
 # --- The library opens no file but through src/ut/ufile.
 set(rule ${source_rules}/LibraryFiles.rules)
-korz_planted(LibraryFilesPlace.ACFileFails ${rule} ut/Planted.cpp 2 [[
+korz_planted_calls(${rule} ut/Planted.cpp PRELUDE [[
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+]] ROWS
+  LibraryFilesPlace.ACFileFails "a C file" [[
 bool loadHolidays() {
     FILE *fp = fopen("Holiday.txt", "r");
     return fp != NULL; }
-]])
-korz_planted(LibraryFilesPlace.APosixOpenWrappedToTheNextLineFails ${rule} fix/Planted.cpp 2 [[
+]]
+  LibraryFilesPlace.APosixOpenWrappedToTheNextLineFails "a POSIX open" [[
 int openOne(const char *p) {
     return open(p,
                 O_RDWR | O_CREAT, 0600);
 }
-]])
-korz_planted(LibraryFilesPlace.AScopedOpenFails ${rule} fix/Planted.cpp 1 [[
+]]
+  LibraryFilesPlace.AScopedOpenFails "a POSIX open" [[
 int planted(const char *p, int flags) { return ::open(p, flags); }
-]])
-korz_planted(LibraryFilesPlace.AnOpenatFails ${rule} fix/Planted.cpp 1 [[
+]]
+  LibraryFilesPlace.AnOpenatFails "a POSIX open" [[
 int planted(int dir, const char *p, int flags) { return openat(dir, p, flags); }
+]]
+  LibraryFilesPlace.AFileStreamFails "a file stream" [[
+#include <fstream>
+bool planted(const std::string &p) { std::ifstream in(p); return in.good(); }
+]]
+  LibraryFilesPlace.AFileRenamedFails "a file changed by its name" [[
+int planted(const char *a, const char *b) { return std::rename(a, b); }
+]]
+  LibraryFilesPlace.AFileRemovedFails "a file changed by its name" [[
+int planted(const char *p) { return unlink(p); }
+]]
+  LibraryFilesPlace.AFifoMadeFails "a file made" [[
+int planted(const char *p) { return mkfifo(p, 0600); }
+]]
+  LibraryFilesPlace.AMappedFileFails "a mapped file" [[
+void *planted(int fd, size_t n) { return mmap(NULL, n, PROT_READ, MAP_PRIVATE, fd, 0); }
+]]
+  LibraryFilesPlace.AFolderMadeOutsideItsPlaceFails "a folder made or read" [[
+bool planted(const char *d) { return mkdir(d, 0700) == 0 || opendir(d) != NULL; }
+]]
+  # Names that hold those of the forbidden calls.
+  LibraryFilesPlace.WhatOpensNoFilePasses PASSES [[
+struct Slide
+{
+    int open(const char *p);
+};
+int slOpen(Slide *s, const char *p);
+int uFileOpen(int use, const char *p, int flags);
+int planted(Slide *s, const char *p, int fd)
+{
+    return slOpen(s, p) + s->open(p) + uFileOpen(1, p, O_RDWR) + ftruncate(fd, 0);
+}
+]])
+korz_planted_calls(${rule} ut/ufile.cpp PRELUDE [[
+#include <cstdio>
+#include <fcntl.h>
+]] ROWS
+  LibraryFilesPlace.TheOnePlacePasses PASSES [[
+int uFileOpen(const char *p, int flags) { return open(p, flags | O_NOFOLLOW | O_NONBLOCK, 0600); }
+FILE *uFileAppend(int fd) { return fdopen(fd, "a"); }
+]])
+korz_planted_calls(${rule} ut/dir.cpp PRELUDE [[
+#include <dirent.h>
+#include <sys/stat.h>
+]] ROWS
+  LibraryFilesPlace.TheFoldersPlacePasses PASSES [[
+int uMkdir(const char *p) { return mkdir(p, 0700); }
+DIR *first(const char *f) { return opendir(f); }
 ]])
 korz_planted(LibraryFilesPlace.AnOpenBySystemCallFails ${rule} fix/Planted.cpp 2 [[
 long planted(const char *p) {
     return syscall(SYS_openat, AT_FDCWD, p, 0); }
-]])
-korz_planted(LibraryFilesPlace.AFileStreamFails ${rule} fix/Planted.cpp 2 [[
-void planted(const std::string &p) {
-    std::ifstream in(p); }
-]])
-korz_planted(LibraryFilesPlace.AFileRenamedFails ${rule} ut/Planted.cpp 1 [[
-int planted(const char *a, const char *b) { return std::rename(a, b); }
-]])
-korz_planted(LibraryFilesPlace.AFileRemovedFails ${rule} ut/Planted.cpp 2 [[
-void planted(const char *p) {
-    unlink(p); }
-]])
-korz_planted(LibraryFilesPlace.AFifoMadeFails ${rule} ut/Planted.cpp 1 [[
-int planted(const char *p) { return mkfifo(p, 0600); }
-]])
-korz_planted(LibraryFilesPlace.AMappedFileFails ${rule} ut/Planted.cpp 1 [[
-void *planted(int fd, size_t n) { return mmap(NULL, n, PROT_READ, MAP_PRIVATE, fd, 0); }
-]])
-korz_planted(LibraryFilesPlace.AFolderMadeOutsideItsPlaceFails ${rule} ut/Planted.cpp 1 [[
-bool planted(const char *d) { return mkdir(d, 0700) == 0 || opendir(d) != NULL; }
-]])
-korz_planted(LibraryFilesPlace.TheOnePlacePasses ${rule} ut/ufile.cpp PASSES [[
-int uFileOpen(const char *p, int flags) { return open(p, flags | O_NOFOLLOW | O_NONBLOCK, 0600); }
-FILE *uFileAppend(int fd) { return fdopen(fd, "a"); }
-]])
-korz_planted(LibraryFilesPlace.TheFoldersPlacePasses ${rule} ut/dir.cpp PASSES [[
-int uMkdir(const char *p) { return mkdir(p, 0700); }
-DIR *first(const char *f) { return opendir(f); }
-]])
-korz_planted(LibraryFilesPlace.WhatOpensNoFilePasses ${rule} fix/Planted.cpp PASSES [[
-#include <fstream>
-// fopen("x") and open(p, O_RDONLY) would wait on a FIFO
-int planted(fixs_t *s, const char *p) { slOpen(&s->slide, s); uFileOpen(UF_SLIDE, p, O_RDWR);
-    hsLink(s); s->open(p); ftruncate(fd, 0); return uMkdir(p) + profOpen(&pf, &a, "open(x)"); }
 ]])
 
 # --- A window stays on top only through platform/widgets/StayOnTop.
