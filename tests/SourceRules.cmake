@@ -503,6 +503,10 @@ bool planted(const QString &p) { QSaveFile s(p); return s.commit(); }
 #include <QLockFile>
 bool planted(const QString &p) { QLockFile l(p); return l.tryLock(0); }
 ]]
+  ClientFilesPlace.AStreamOverADeviceFails "a Qt stream or settings file" [[
+#include <QDataStream>
+qint32 planted(QIODevice *device) { QDataStream in(device); qint32 n = 0; in >> n; return n; }
+]]
   ClientFilesPlace.ASettingsFileFails "a Qt stream or settings file" [[
 #include <QSettings>
 QVariant planted(const QString &p) { return QSettings(p, QSettings::IniFormat).value("a"); }
