@@ -57,6 +57,8 @@ function(korz_include_rules target)
             -DFILES=${list_file} -DSTAMP=${stamp}
             -P ${PROJECT_SOURCE_DIR}/cmake/SourceScan.cmake
     DEPENDS ${files} ${rule_file} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/SourceScan.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/SourceScanRules.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/SourceScanObjects.cmake
             ${PROJECT_SOURCE_DIR}/cmake/SourceLines.cmake
     COMMENT "What ${target} includes"
     VERBATIM)

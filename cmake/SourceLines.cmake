@@ -11,7 +11,10 @@
 # no comment, and a line of a block comment is a comment whatever it begins
 # with. A line that ends in "\" goes on in the next, as the compiler splices
 # them before it looks for comments: the joined line stands in the first one's
-# place, and the lines it took stay blank, so that the numbers hold.
+# place, and the lines it took stay blank, so that the numbers hold. Every
+# literal of C++17 is read as one: strings and characters with their prefixes
+# (u8, u, U, L), raw strings with their delimiters, a quote between digits
+# (1'000); and tokens pasted with "##" are read as the name they make.
 
 string(ASCII 1 korz_sl_semicolon)
 string(ASCII 2 korz_sl_open)
@@ -27,14 +30,20 @@ function(korz_source_text out element)
   set(${out} "${element}" PARENT_SCOPE)
 endfunction()
 
-# FILE's text with the characters a CMake list would take for its own
-# (";", "[", "]", "\\") kept as stand-ins, into the variable text.
-macro(korz_sl_read_escaped file)
-  file(READ "${file}" text)
+# TEXT with the characters a CMake list would take for its own (";", "[",
+# "]", "\\") kept as stand-ins, in OUT.
+function(korz_source_escaped out text)
   string(REPLACE ";" "${korz_sl_semicolon}" text "${text}")
   string(REPLACE "[" "${korz_sl_open}" text "${text}")
   string(REPLACE "]" "${korz_sl_close}" text "${text}")
   string(REPLACE "\\" "${korz_sl_backslash}" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# FILE's text in that form, into the variable text.
+macro(korz_sl_read_escaped file)
+  file(READ "${file}" text)
+  korz_source_escaped(text "${text}")
 endmacro()
 
 # FILE's lines as they are, in the same form (the rules of SourceScan.cmake).
@@ -63,6 +72,10 @@ function(korz_source_lines out file)
       string(REPLACE "${korz_sl_splice}" "" line "${line}")
     endif()
     if(NOT in_comment AND raw_end STREQUAL "" AND NOT line MATCHES "[/\"']")
+      if(line MATCHES "##")
+        # Tokens pasted as the preprocessor pastes them: "ex ## ec" is exec.
+        string(REGEX REPLACE "[ \t]*##[ \t]*" "" line "${line}")
+      endif()
       string(APPEND result "${separator}${line}${owed}")
       set(separator ";")
       continue()
@@ -95,8 +108,11 @@ function(korz_source_lines out file)
         string(REGEX MATCH "^[^\"'/]+" head "${rest}")
         if(NOT head STREQUAL "")
           string(LENGTH "${head}" length)
-          string(APPEND code "${head}")
           string(SUBSTRING "${rest}" ${length} -1 rest)
+          if(head MATCHES "##")
+            string(REGEX REPLACE "[ \t]*##[ \t]*" "" head "${head}")
+          endif()
+          string(APPEND code "${head}")
         endif()
         if(rest STREQUAL "" OR rest MATCHES "^//")
           break()
@@ -115,8 +131,11 @@ function(korz_source_lines out file)
           string(LENGTH "${literal}" length)
           string(APPEND code "${literal}")
           string(SUBSTRING "${rest}" ${length} -1 rest)
-        elseif(NOT code MATCHES "[0-9A-Fa-f]$" AND rest MATCHES "^'([^'\\\\]|\\\\.)*'")
-          # A character likewise; after a digit, "'" parts the digits (1'000).
+        elseif(NOT code MATCHES "(^|[^A-Za-z0-9_.'])\\.?[0-9][0-9A-Za-z_.']*$"
+               AND rest MATCHES "^'([^'\\\\]|\\\\.)*'")
+          # A character likewise, its prefix (u8, u, U, L) or a keyword
+          # (case'"') before it; within a number "'" parts the digits (1'000,
+          # 0x1'F).
           set(literal "${CMAKE_MATCH_0}")
           string(LENGTH "${literal}" length)
           string(APPEND code "${literal}")

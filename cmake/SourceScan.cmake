@@ -1,28 +1,17 @@
-# The one scanner of the source rules:
+# The source rules over a folder:
 #   cmake -DRULES=<rule file>[,<rule file>...] -DROOT=<folder> [-DFILES=<list file>]
+#         [-DBUILD=<build folder> -DNM=<nm> -DOBJDUMP=<objdump>] [-DUNUSED_PLACES=ON]
 #         [-DSTAMP=<file>] -P SourceScan.cmake
 # reads every C and C++ source under ROOT (or, with FILES, the files it names,
-# one a line) as the compiler reads it (SourceLines.cmake: comments left out,
-# literals kept, a line ending in "\" spliced to the next) and fails naming
-# each line where a rule is broken; STAMP is written when none is.
-#
-# A rule file holds one entry a line; a line beginning with "#" is a comment:
-#   rule <what holds>             what the report says is broken
-#   scans <folder>                the project's folder the rule holds (the
-#                                 tests run it over that folder)
-#   forbid <name>: <regex>        a spelling that breaks the rule
-#   spare <name>: <regex>         a spelling that keeps it: taken out of the code
-#                                 before the forbidden ones are looked for
-#   place <path>[ <name>]: <why>  a file (its path from ROOT) that is the rule's
-#                                 one place: no spelling (or none of that name)
-#                                 breaks the rule there
-# The regular expressions are CMake's, matched against a file's code as one
-# text: "\n" ends a line, so "[^;{}]*" reads on over a wrapped line; "\t" is
-# a tab. CMake knows no "\b" or "\s": "(^|[^A-Za-z0-9_])" begins a word. A
-# name holds no ":".
+# one a line) as the compiler reads it and checks the rules' spellings
+# (SourceScanRules.cmake says the rule files' form); with BUILD, checks their
+# calls, if they name any, on every object of the build compiled from ROOT's code
+# (SourceScanObjects.cmake); with UNUSED_PLACES, a place that spared nothing
+# is broken too. Fails naming each file and line, or call, where a rule is
+# broken; STAMP is written when none is.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceScanObjects.cmake)
 
 if(NOT RULES)
   message(FATAL_ERROR "SourceScan: no RULES")
@@ -31,57 +20,8 @@ if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "SourceScan: ROOT is no folder: ${ROOT}")
 endif()
 
-# The entries of a rule file, each in a variable of its own (rule_<n>_forbids_<i>
-# and its _name, rule_<n>_spares_<i>; rule_<n>_forbids counts them): a
-# regular expression may hold ";" and unbalanced brackets, which a list would
-# split at.
 string(REPLACE "," ";" rule_files "${RULES}")
-set(rules)
-set(n 0)
-foreach(rule_file IN LISTS rule_files)
-  math(EXPR n "${n} + 1")
-  set(r rule_${n})
-  list(APPEND rules ${r})
-  set(${r}_what "${rule_file}")
-  set(${r}_forbids 0)
-  set(${r}_spares 0)
-  set(${r}_places)
-  korz_source_lines_raw(entries "${rule_file}")
-  set(line_number 0)
-  foreach(entry IN LISTS entries)
-    math(EXPR line_number "${line_number} + 1")
-    korz_source_text(entry "${entry}")
-    if(entry MATCHES "^[ \t]*(#|$)")
-      continue()
-    elseif(entry MATCHES "^rule[ \t]+(.+)$")
-      set(${r}_what "${CMAKE_MATCH_1}")
-    elseif(entry MATCHES "^scans[ \t]+[^ \t]+$")
-      # For the tests, which run the rule over that folder.
-    elseif(entry MATCHES "^(forbid|spare)[ \t]+([^:]+):[ \t]+(.+)$")
-      set(kind ${CMAKE_MATCH_1}s)
-      set(name "${CMAKE_MATCH_2}")
-      set(regex "${CMAKE_MATCH_3}")
-      string(REPLACE "\\n" "\n" regex "${regex}")
-      string(REPLACE "\\t" "\t" regex "${regex}")
-      math(EXPR i "${${r}_${kind}} + 1")
-      set(${r}_${kind} ${i})
-      set(${r}_${kind}_${i}_name "${name}")
-      set(${r}_${kind}_${i} "${regex}")
-    elseif(entry MATCHES "^place[ \t]+([^ \t:]+)([ \t]+([^:]+))?:[ \t]+.+$")
-      # A place, for every spelling or for one: "path" or "path|name".
-      if(CMAKE_MATCH_3)
-        list(APPEND ${r}_places "${CMAKE_MATCH_1}|${CMAKE_MATCH_3}")
-      else()
-        list(APPEND ${r}_places "${CMAKE_MATCH_1}")
-      endif()
-    else()
-      message(FATAL_ERROR "SourceScan: ${rule_file}:${line_number}: no entry: ${entry}")
-    endif()
-  endforeach()
-  if(${r}_forbids EQUAL 0)
-    message(FATAL_ERROR "SourceScan: ${rule_file} forbids nothing")
-  endif()
-endforeach()
+korz_rules_read(ids "${rule_files}")
 
 if(FILES)
   file(STRINGS "${FILES}" files)
@@ -96,135 +36,36 @@ else()
   endif()
 endif()
 list(SORT files)
+korz_scan_sources("${ids}" "${ROOT}" "${files}")
 
-# The number of lines TEXT ends, in OUT.
-function(korz_scan_newlines out text)
-  string(REGEX REPLACE "[^\n]+" "" text "${text}")
-  string(LENGTH "${text}" count)
-  set(${out} ${count} PARENT_SCOPE)
-endfunction()
-
-# CODE with every match of REGEX taken out, the lines it ended kept.
-function(korz_scan_spare out code regex)
-  set(kept "")
-  while(code MATCHES "${regex}")
-    set(match "${CMAKE_MATCH_0}")
-    if(match STREQUAL "")
-      break()
-    endif()
-    string(FIND "${code}" "${match}" at)
-    string(SUBSTRING "${code}" 0 ${at} before)
-    string(REGEX REPLACE "[^\n]+" "" ends "${match}")
-    string(APPEND kept "${before} ${ends}")
-    string(LENGTH "${match}" length)
-    math(EXPR at "${at} + ${length}")
-    string(SUBSTRING "${code}" ${at} -1 code)
-  endwhile()
-  set(${out} "${kept}${code}" PARENT_SCOPE)
-endfunction()
-
-# Appends to the report in BROKEN each line of CODE (whose lines are LINES,
-# as SourceLines gives them) where REGEX matches, as "path:line: name: code".
-function(korz_scan_forbid broken path code lines name regex)
-  set(report "${${broken}}")
-  set(line 1)
-  while(code MATCHES "${regex}")
-    set(match "${CMAKE_MATCH_0}")
-    string(FIND "${code}" "${match}" at)
-    # The line where the spelling begins, blanks before it left out.
-    set(lead_length 0)
-    if(match MATCHES "^[ \t\n]+")
-      string(LENGTH "${CMAKE_MATCH_0}" lead_length)
-    endif()
-    math(EXPR begins "${at} + ${lead_length}")
-    string(SUBSTRING "${code}" 0 ${begins} before)
-    korz_scan_newlines(ends "${before}")
-    math(EXPR line "${line} + ${ends}")
-    math(EXPR index "${line} - 1")
-    list(GET lines ${index} shown)
-    korz_source_text(shown "${shown}")
-    string(STRIP "${shown}" shown)
-    # The report is a list: the code's own semicolons may not split it.
-    string(REPLACE ";" "" shown "${shown}")
-    list(APPEND report "${path}:${line}: ${name}: ${shown}")
-    # On after the line the spelling began on.
-    string(SUBSTRING "${code}" ${begins} -1 code)
-    string(FIND "${code}" "\n" next)
-    if(next EQUAL -1)
-      break()
-    endif()
-    math(EXPR next "${next} + 1")
-    string(SUBSTRING "${code}" ${next} -1 code)
-    math(EXPR line "${line} + 1")
-  endwhile()
-  set(${broken} "${report}" PARENT_SCOPE)
-endfunction()
-
-foreach(r IN LISTS rules)
-  set(${r}_broken)
+set(checked "")
+set(calls 0)
+foreach(id IN LISTS ids)
+  get_property(count GLOBAL PROPERTY KORZ_RULE_${id}_call)
+  math(EXPR calls "${calls} + ${count}")
 endforeach()
-foreach(file IN LISTS files)
-  if(NOT EXISTS "${file}")
-    continue()
-  endif()
-  file(RELATIVE_PATH path "${ROOT}" "${file}")
-  if(path MATCHES "^\\.\\./")
-    set(path "${file}")
-  endif()
-  set(lines "")
-  foreach(r IN LISTS rules)
-    if(path IN_LIST ${r}_places)
-      continue()
-    endif()
-    if(lines STREQUAL "")
-      korz_source_lines(lines "${file}")
-      string(REPLACE ";" "\n" file_code "${lines}")
-      korz_source_text(file_code "${file_code}")
-      if(lines STREQUAL "")
-        break()
-      endif()
-    endif()
-    set(code "${file_code}")
-    foreach(i RANGE 1 ${${r}_spares})
-      if(i GREATER ${${r}_spares})
-        break()
-      endif()
-      if(code MATCHES "${${r}_spares_${i}}")
-        korz_scan_spare(code "${code}" "${${r}_spares_${i}}")
-      endif()
-    endforeach()
-    foreach(i RANGE 1 ${${r}_forbids})
-      set(name "${${r}_forbids_${i}_name}")
-      if("${path}|${name}" IN_LIST ${r}_places)
-        continue()
-      endif()
-      if(code MATCHES "${${r}_forbids_${i}}")
-        korz_scan_forbid(${r}_broken "${path}" "${code}" "${lines}" "${name}" "${${r}_forbids_${i}}")
-      endif()
-    endforeach()
-  endforeach()
-endforeach()
+if(BUILD AND calls GREATER 0)
+  korz_units_of_build(units "${BUILD}" "${ROOT}")
+  korz_scan_objects("${ids}" "${units}")
+  list(LENGTH units count)
+  set(checked " and ${count} objects")
+endif()
+if(UNUSED_PLACES)
+  korz_rules_unused_places("${ids}")
+endif()
 
-set(failed FALSE)
-set(text "")
-foreach(r IN LISTS rules)
-  if(${r}_broken)
-    set(failed TRUE)
-    list(REMOVE_DUPLICATES ${r}_broken)
-    string(REPLACE ";" "\n  " report "${${r}_broken}")
-    string(APPEND text "${${r}_what}:\n  ${report}\n")
-  endif()
-endforeach()
-if(failed)
-  message(FATAL_ERROR "${text}")
+korz_rules_report(report "${ids}")
+if(NOT report STREQUAL "")
+  message(FATAL_ERROR "${report}")
 endif()
 list(LENGTH files count)
 set(kept)
-foreach(r IN LISTS rules)
-  list(APPEND kept "${${r}_what}")
+foreach(id IN LISTS ids)
+  get_property(what GLOBAL PROPERTY KORZ_RULE_${id}_WHAT)
+  list(APPEND kept "${what}")
 endforeach()
 list(JOIN kept "; " kept)
-message(STATUS "None in ${count} files: ${kept}")
+message(STATUS "None in ${count} files${checked}: ${kept}")
 if(STAMP)
   file(WRITE "${STAMP}" "")
 endif()

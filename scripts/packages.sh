@@ -4,6 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config ccache lld
+  binutils
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev

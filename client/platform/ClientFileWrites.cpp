@@ -3,6 +3,7 @@
 #include "platform/ClientFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +261,17 @@ bool clearForItsWriter(Written What, const std::string &Path, std::string *Error
     if (::unlink(Path.c_str()) != 0)
         return refuse(Error, Act::Write, Path, std::strerror(errno));
     return true;
+}
+
+int renameEntry(const std::string &From, const std::string &To, unsigned Flags)
+{
+    return Flags ? ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), Flags)
+                 : ::rename(From.c_str(), To.c_str());
+}
+
+int linkEntry(const std::string &From, const std::string &To)
+{
+    return ::link(From.c_str(), To.c_str());
 }
 
 } // namespace ClientFiles

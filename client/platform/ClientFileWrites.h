@@ -87,6 +87,15 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
 // link, a device) is removed by name, never opened. False with Error set
 // when it cannot be (a folder).
 bool clearForItsWriter(Written What, const std::string &Path, std::string *Error = nullptr);
+// A name of the client's folders given to another entry (the restore's
+// folders changing places): the entries themselves move, none is opened, so
+// nothing is written through whatever stood by either name. Flags as
+// renameat2's (RENAME_EXCHANGE: the two change places); 0, or -1 with errno
+// set, as rename.
+int renameEntry(const std::string &From, const std::string &To, unsigned Flags = 0);
+// A second name for a file of the client's folders, which is not read: 0, or
+// -1 with errno set, as link.
+int linkEntry(const std::string &From, const std::string &To);
 // A file appended to: opened as above or created; append() writes each piece
 // whole at the end, in one unbuffered write where it can.
 class AppendFile

@@ -354,8 +354,9 @@ bool DayStore::setAside(const std::string &why)
         }
         aside = file_ + ".unread-" + std::to_string(n);
     }
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-        why_ = why + "; it cannot be set aside as " + aside + " either: " + systemText();
+    std::string failure;
+    if (!setAsideDurably(file_, aside, failure)) {
+        why_ = why + "; it cannot be set aside either: " + failure;
         return false;
     }
     log("day store " + file_ + " not read: " + why + "; kept as " + aside +

@@ -61,8 +61,7 @@ int renamed(const std::string &from, const std::string &to, unsigned flags = 0)
 {
     if (renameCall)
         return renameCall(from, to, flags);
-    return flags ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags)
-                 : ::rename(from.c_str(), to.c_str());
+    return ClientFiles::renameEntry(from, to, flags);
 }
 
 } // namespace
@@ -167,7 +166,7 @@ bool ProfileRestore::SwapIn()
             ::lstat((folderDir + name).c_str(), &st) != 0 ||
             ::lstat((stagedDir + name).c_str(), &st) == 0)
             continue;
-        if (::link((folderDir + name).c_str(), (stagedDir + name).c_str()) != 0 &&
+        if (ClientFiles::linkEntry(folderDir + name, stagedDir + name) != 0 &&
             !copyWhole(folderDir + name, stagedDir + name, error_)) {
             if (error_.empty())
                 error_ = big5("無法保留 ") + folderDir + name + big5("：") + std::strerror(errno);

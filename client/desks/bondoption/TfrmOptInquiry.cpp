@@ -9,6 +9,7 @@
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 #include "platform/VirtualKeys.h"
+#include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEditKeys.h"
 
