@@ -387,6 +387,16 @@ std::string UserAdmin::userFile(const std::string &firm) const
     return file;
 }
 
+void UserAdmin::takeNames(GatewayUser &u, const std::string &rec) const
+{
+    u.userName = trimBlanks(cut(rec, f_.name));
+    u.eLastName = trimBlanks(cut(rec, f_.lastName));
+    u.eFirstName = trimBlanks(cut(rec, f_.firstName));
+    u.telArea = trimBlanks(cut(rec, f_.telArea));
+    u.telNumber = trimBlanks(cut(rec, f_.tel));
+    u.telExt = trimBlanks(cut(rec, f_.telExt));
+}
+
 std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
 {
     GatewayData &data = logic_.mutableData();
@@ -445,12 +455,7 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.id = id;
         u.password = password;
         u.firm = firm;
-        u.userName = trimBlanks(cut(rec, f_.name));
-        u.eLastName = trimBlanks(cut(rec, f_.lastName));
-        u.eFirstName = trimBlanks(cut(rec, f_.firstName));
-        u.telArea = trimBlanks(cut(rec, f_.telArea));
-        u.telNumber = trimBlanks(cut(rec, f_.tel));
-        u.telExt = trimBlanks(cut(rec, f_.telExt));
+        takeNames(u, rec);
         u.pending = true;
         u.userType = "0";
         u.nextUserType = nextRights(0);
@@ -504,12 +509,7 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     const bool setsToday = setsRights && !target->pending && statusToday != target->status();
     if (setsToday && statusToday != 'A' && statusToday != 'S')
         return UserUpdateError::Format;
-    changed.userName = trimBlanks(cut(rec, f_.name));
-    changed.eLastName = trimBlanks(cut(rec, f_.lastName));
-    changed.eFirstName = trimBlanks(cut(rec, f_.firstName));
-    changed.telArea = trimBlanks(cut(rec, f_.telArea));
-    changed.telNumber = trimBlanks(cut(rec, f_.tel));
-    changed.telExt = trimBlanks(cut(rec, f_.telExt));
+    takeNames(changed, rec);
     if (!password.empty()) {
         changed.password = password;
         // The first login's password is set: he works from his next login on.

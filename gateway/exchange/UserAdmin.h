@@ -99,6 +99,8 @@ class UserAdmin
     // The next day's changes made to users; how many changed, and the
     // users it removes.
     int turnDay(std::vector<GatewayUser> &users, std::set<std::string> &removed) const;
+    // The names and telephone an update (0401) carries.
+    void takeNames(GatewayUser &u, const std::string &rec) const;
     // The answer of a change made to users: "0000" once kept.
     std::string kept(std::vector<GatewayUser> users, const std::string &what);
     std::string today() const;

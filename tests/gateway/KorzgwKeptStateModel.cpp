@@ -865,6 +865,12 @@ WriteOutcome outcomeOf(const Written &w, const Fault &f)
     return WriteOutcome::Before;
 }
 
+// A change drawn as the model stands.
+template <class C> std::shared_ptr<const Change> drawn(const Model &m)
+{
+    return std::make_shared<const C>(m);
+}
+
 // A change whose write fails, or inside whose write korzgw dies: refused
 // and nothing changed, or korzgw ended and started again as before the
 // change or as after it, never a third state.
@@ -876,31 +882,11 @@ struct Faulty : Command {
     {
         // The next day most often: a removal's write is the one of several
         // files. (An element, not a range, which is scaled by the size.)
-        switch (*rc::gen::element(0, 1, 2, 3, 4, 5, 6, 7, 7, 7)) {
-        case 0:
-            change = std::make_shared<AddUser>(m);
-            break;
-        case 1:
-            change = std::make_shared<DeleteUser>(m);
-            break;
-        case 2:
-            change = std::make_shared<RenameUser>(m);
-            break;
-        case 3:
-            change = std::make_shared<DeclareQuotas>(m);
-            break;
-        case 4:
-            change = std::make_shared<SuspendFirms>(m);
-            break;
-        case 5:
-            change = std::make_shared<SetRanges>(m);
-            break;
-        case 6:
-            change = std::make_shared<LogIn>(m);
-            break;
-        default:
-            change = std::make_shared<NextDay>(m);
-        }
+        using Draw = std::shared_ptr<const Change> (*)(const Model &);
+        change = (*rc::gen::elementOf(std::vector<Draw>{
+            &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
+            &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>, &drawn<NextDay>,
+            &drawn<NextDay>, &drawn<NextDay>}))(m);
         const Written w = change->written(m);
         if (!w.any())
             RC_DISCARD("the change writes nothing");
