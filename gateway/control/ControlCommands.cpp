@@ -206,7 +206,9 @@ std::string ControlCommands::run(const std::string &command, const std::string &
     if (command == "nextday") {
         if (!users_)
             return "ERR no user table";
-        return "OK " + std::to_string(users_->nextDay());
+        std::string error;
+        const int changed = users_->nextDay(error);
+        return changed < 0 ? "ERR " + error : "OK " + std::to_string(changed);
     }
     if (command == "buffered") {
         std::string answer = "OK";

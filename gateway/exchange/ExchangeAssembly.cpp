@@ -184,15 +184,10 @@ bool ExchangeAssembly::build(std::string &error)
     // trader quotas over the users' sample ones.
     quotas_.reset(new QuotaBook(*logic_, *deals_, options_.storeDir, logLine));
     if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
-                       users_->removedAtStart(), error))
+                       users_->fromStore(), error))
         return false;
     // A user's removal takes his quotas and his stored profile in its step.
-    const QuotaBook &quotas = *quotas_;
-    users_->setOwnedTables([&quotas] { return quotas.keptTraders(); });
-    const FileCatalog &catalog = *catalog_;
-    users_->setProfileAside([&catalog](const std::string &user, std::string &why) {
-        return catalog.setProfileAside(user, why);
-    });
+    users_->takesAlong(*quotas_, *catalog_);
     quotas_->install(*catalog_, *notices_);
     notices_->install();
     for (const std::unique_ptr<Desk> &d : desks_)

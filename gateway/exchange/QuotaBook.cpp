@@ -3,6 +3,7 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/KeptChange.h"
 
 #include <cmath>
 #include <cstdio>
@@ -100,15 +101,18 @@ bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
     return true;
 }
 
-bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone,
-                            std::string &error)
+bool QuotaBook::readTraders(const CsvTable &t, bool usersKept, std::string &error)
 {
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
-        // Removed by this start's day turn: his quotas go with him.
-        if (!u && gone.count(t.cell(r, "user")))
+        // The kept user table is the record of a removal: a row of a user it
+        // lacks is what a removal had not written yet (killed, or turned by
+        // this start), and goes with him.
+        if (!u && usersKept) {
+            leftOut_.insert(t.cell(r, "user"));
             continue;
+        }
         if (!u)
             return t.refuse(r, "no user " + t.cell(r, "user"), error);
         std::vector<std::string> q;
@@ -130,8 +134,7 @@ bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone
     return true;
 }
 
-bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
-                     std::string &error)
+bool QuotaBook::load(const std::string &sampleDealerFile, bool usersKept, std::string &error)
 {
     CsvTable dealers, traders;
     if (!dealers.loadKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile,
@@ -140,7 +143,7 @@ bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::st
         return false;
     return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
                                     error) &&
-           (traders.from().empty() || readTraders(traders, gone, error));
+           (traders.from().empty() || readTraders(traders, usersKept, error));
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -347,11 +350,12 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
 
     // Every user's trader quotas as they will stand, for the kept file.
-    std::map<std::string, Quotas> allTraders = traderQuotas();
+    std::map<std::string, Quotas> allTraders = traderQuotas(logic_.data().users());
     for (const auto &t : newTraders)
         allTraders[t.first] = t.second;
     std::string error;
-    if (!save(newDealers, allTraders, error)) {
+    const std::vector<FileReplacement> files = keptFiles(newDealers, allTraders);
+    if (!keepChange(dealers_, std::move(newDealers), files, error)) {
         v.errorCode = QuotaError::NotKept;
         v.rejectedLines = 0;
         leaveResult(lines, QuotaVerdict::NotKept);
@@ -359,7 +363,6 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
             log_(std::string(what) + " quotas of " + user.firm + " not kept: " + error);
         return v;
     }
-    dealers_.swap(newDealers);
     keeps_ = true;
     for (const auto &t : newTraders) {
         GatewayUser *u = logic_.mutableData().findUser(t.first);
@@ -377,11 +380,12 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     return v;
 }
 
-bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-                     const std::map<std::string, Quotas> &traders, std::string &error)
+std::vector<FileReplacement>
+QuotaBook::keptFiles(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
+                     const std::map<std::string, Quotas> &traders) const
 {
     if (keepDir_.empty())
-        return true;
+        return {};
     std::vector<std::vector<std::string>> rows;
     for (const auto &q : dealers) {
         rows.push_back({q.first.first, q.first.second});
@@ -395,14 +399,7 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
     // disk leaves the old quotas or the new.
     const std::string dealerPath = keptPath("dealerquotas.csv"),
                       traderPath = keptPath("quotas.csv");
-    bool torn = false;
-    if (replaceFilesDurably(
-            {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}}, error,
-            torn))
-        return true;
-    if (torn)
-        torn_ = error + " after " + dealerPath + " was replaced";
-    return false;
+    return {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}};
 }
 
 std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
@@ -417,10 +414,11 @@ std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
                           "The trader quotas korzgw keeps (written by korzgw).", rows);
 }
 
-std::map<std::string, QuotaBook::Quotas> QuotaBook::traderQuotas() const
+std::map<std::string, QuotaBook::Quotas>
+QuotaBook::traderQuotas(const std::vector<GatewayUser> &users)
 {
     std::map<std::string, Quotas> all;
-    for (const GatewayUser &u : logic_.data().users()) {
+    for (const GatewayUser &u : users) {
         if (u.quotas.empty())
             continue;
         Quotas q{};
@@ -431,12 +429,12 @@ std::map<std::string, QuotaBook::Quotas> QuotaBook::traderQuotas() const
     return all;
 }
 
-std::vector<FileReplacement> QuotaBook::keptTraders() const
+std::vector<FileReplacement> QuotaBook::keptTraders(const std::vector<GatewayUser> &users) const
 {
     if (keepDir_.empty())
         return {};
     const std::string path = keptPath("quotas.csv");
-    return {{path, tradersText(traderQuotas()), path + ".part"}};
+    return {{path, tradersText(traderQuotas(users)), path + ".part"}};
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

@@ -17,6 +17,8 @@
 namespace korzgw
 {
 
+class QuotaBook;
+
 namespace UserUpdateError
 {
 const char *const Format = "0002";
@@ -25,6 +27,9 @@ const char *const NoRight = "0004";
 const char *const IdTaken = "0014";
 const char *const PasswordMustChange = "0015";
 const char *const ManagerOnly = "0016";
+// The user table could not be kept: "主機資料庫錯誤", as the other kept
+// tables answer; nothing was changed.
+const char *const NotKept = "9002";
 // A user file request (0593) that is not one: a code of its own, since the
 // deal query windows read "0002" in 0594 as "no right".
 const char *const QueryFormat = "0017";
@@ -43,28 +48,31 @@ class UserAdmin
     // with a reason for a kept table that cannot be read. Writes nothing:
     // a start that is refused later leaves the table as it was.
     bool start(std::string &error);
-    // Keeps the table as start() made it (korzgw's start goes on); false
-    // with the reason when it cannot be written.
-    bool keep(std::string &error) const;
+    // Whether the users came from the kept table: it is then the record of
+    // every removal, and what a kept table or a stored profile holds of an
+    // ID it lacks is a removal's not yet written.
+    bool fromStore() const { return fromStore_; }
+    // Keeps the table as start() made it and finishes every removal it
+    // records (korzgw's start goes on): this start's day turn's, and one
+    // killed before its owned files were written. False with the reason when
+    // they cannot be written.
+    bool keep(std::string &error);
     // The handlers of 0593 and 0401, and the user file in the catalog.
     void install(FileCatalog &catalog);
 
     // The next day: inserts, deletions, rights and status changes take
-    // effect. Answers how many users changed.
-    int nextDay();
+    // effect. Answers how many users changed; -1 with the reason when the
+    // change could not be kept (nothing changed then).
+    int nextDay(std::string &error);
 
-    // What a user's removal takes with him, kept in the step that removes
-    // him: every other kept table that names users, as it stands without
-    // him (written before the user table, so that a crash between leaves
-    // him in it, to go again), and his stored profile, set aside before
-    // either (never served to a later user of his ID).
-    using OwnedTables = std::function<std::vector<FileReplacement>()>;
-    void setOwnedTables(OwnedTables tables) { ownedTables_ = std::move(tables); }
-    using SetAside = std::function<bool(const std::string &user, std::string &why)>;
-    void setProfileAside(SetAside aside) { profileAside_ = std::move(aside); }
-    // The users this start's day turn removed: a kept table still naming
-    // them (written before korzgw had them gone) is read without them.
-    const std::set<std::string> &removedAtStart() const { return removedAtStart_; }
+    // What a user's removal takes with him in its step (removal()): his row
+    // of the kept trader quotas (every user's, quotas.csv) and his stored
+    // profile, set aside. Both must outlive this one.
+    void takesAlong(const QuotaBook &quotas, const FileCatalog &profiles)
+    {
+        quotas_ = &quotas;
+        profiles_ = &profiles;
+    }
 
     // The firm's user file (Big5 lines of 111 bytes, CR LF).
     std::string userFile(const std::string &firm) const;
@@ -75,9 +83,26 @@ class UserAdmin
 
   private:
     void userQuery(const Request &req, std::vector<Envelope> &out) const;
-    bool save() const;
-    // The next day's changes take effect (not yet kept); how many users changed.
-    int turnDay();
+    // The user table kept as users, of the day, removing these users: every
+    // file of the change on disk, then memory takes it. False with the
+    // reason, memory as the files are, when it could not be written.
+    bool keepUsers(std::vector<GatewayUser> users, const std::string &day,
+                   const std::set<std::string> &removed, std::string &error);
+    // A removal's step: the user table first (the record: once it is on
+    // disk the users are gone, and a start finishes what follows), then the
+    // kept tables naming users without them, then their profiles set aside.
+    void removal(const std::vector<GatewayUser> &users, const std::string &day,
+                 const std::set<std::string> &removed, std::vector<FileReplacement> &files,
+                 std::vector<FileAside> &asides) const;
+    std::string tableText(const std::vector<GatewayUser> &users, const std::string &day) const;
+    void saidAside(const std::vector<FileAside> &asides) const;
+    // The next day's changes made to users; how many changed, and the
+    // users it removes.
+    int turnDay(std::vector<GatewayUser> &users, std::set<std::string> &removed) const;
+    // The names and telephone an update (0401) carries.
+    void takeNames(GatewayUser &u, const std::string &rec) const;
+    // The answer of a change made to users: "0000" once kept.
+    std::string kept(std::vector<GatewayUser> users, const std::string &what);
     std::string today() const;
 
     // Where the fields of the user records lie, resolved by name when the
@@ -98,11 +123,11 @@ class UserAdmin
     std::string keepFile_;
     Log log_;
     std::string day_;
-    OwnedTables ownedTables_;
-    SetAside profileAside_;
+    bool fromStore_ = false;
+    const QuotaBook *quotas_ = nullptr;
+    const FileCatalog *profiles_ = nullptr;
+    // The users this start's day turn removed, until keep() writes it.
     std::set<std::string> removedAtStart_;
-    // Removed users whose removal is not kept yet.
-    mutable std::set<std::string> removing_;
 };
 
 } // namespace korzgw

@@ -4,16 +4,26 @@
 // quotas, their stored profiles, the firm's suspended FRA list and its
 // company quote ranges, driven beside the real korzgw through its message,
 // file and control ports; korzgw is stopped, killed (SIGKILL) and started
-// again between commands. After every command korzgw's answer is the
-// model's, and after every start korzgw starts and its quota file, its
-// suspended list and its range list say what the model holds.
+// again between commands. Any write of a kept file may fail (no space, an
+// I/O error at its open, write, sync or rename) or korzgw may die inside it
+// (at any step of any file of the change, a user's removal's above all),
+// through the store's fault points switched on in the running korzgw: a
+// change whose write failed is refused and changes nothing; one that died
+// is, after the restart, as before it or as after it, as the step says (the
+// user table is a removal's record: once it is on disk the user is gone, and
+// the start finishes what his removal takes). After every command korzgw's
+// answer is the model's, and after every start korzgw starts and its quota
+// file, its suspended list and its range list say what the model holds.
 //
 // ctest runs a fixed seed at a size that keeps it short; RC_PARAMS (or
-// scripts/model-tests.sh) runs it longer with any seed.
+// scripts/model-tests.sh) runs it longer with any seed. The sequences a run
+// found, and those the issues named, are rows of their own.
+#include "FaultPoints.h"
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
+#include "TestFiles.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -170,22 +181,17 @@ std::string amount(long long units)
 }
 
 // korzgw as the commands drive it: a process on a store of its own, the
-// manager's terminal logged on while it runs.
+// manager's terminal logged on while it runs, its fault points at hand.
 class Korzgw
 {
   public:
-    Korzgw()
-    {
-        dir_ = korztest::tempDir();
-        data_ = dir_ + "/data";
-        std::system(("cp -r '" + korztest::kSampleDataDir + "' '" + data_ + "'").c_str());
-    }
+    Korzgw() : dir_(korztest::tempDir()) {}
     ~Korzgw()
     {
         closeAll();
         gw_.kill();
         if (!kept_)
-            std::system(("rm -rf '" + dir_ + "'").c_str());
+            korztest::removeTree(dir_);
     }
     // The store and log stay for a failing run.
     void keep() { kept_ = true; }
@@ -195,9 +201,10 @@ class Korzgw
     std::string start()
     {
         closeAll();
-        if (!gw_.start(
-                {"--data", data_, "--store", dir_ + "/store", "--log", dir_ + "/korzgw.log"}))
+        if (!gw_.start({"--data", korztest::kSampleDataDir, "--store", dir_ + "/store", "--log",
+                        dir_ + "/korzgw.log", "--fault-control", dir_ + "/faults"}))
             return "korzgw did not start: " + gw_.error() + " (log " + dir_ + "/korzgw.log)";
+        faults_.attach(dir_ + "/faults", gw_.pid());
         if (manager_.open("KORZT011", dir_ + "/manager", gw_.port()) != 0)
             return "no message session for the manager";
         const std::string login = manager_.logIn(kManager, kManagerPassword, kFirm);
@@ -217,7 +224,23 @@ class Korzgw
         closeAll();
         gw_.kill();
     }
+    // How korzgw ended by itself: "killed" (SIGKILL, as its fault point
+    // does), "exit N", or "runs" when it did not within seconds.
+    std::string ended()
+    {
+        const int code = gw_.exited(5000);
+        const bool gone = gw_.pid() < 0;
+        closeAll();
+        return !gone ? "runs" : code < 0 ? "killed" : "exit " + std::to_string(code);
+    }
     std::string control(const std::string &line) { return gw_.command(line); }
+
+    // The point fails (or kills) the next time korzgw comes to it.
+    bool failOnce(const std::string &point, int failure)
+    {
+        return faults_.failOnce(point, failure);
+    }
+    void disable(const std::string &point) { faults_.disable(point); }
 
     // The manager's record and the error code of its answer (funAnswer).
     std::string request(const std::string &code, const std::string &body,
@@ -275,9 +298,10 @@ class Korzgw
         manager_.close();
     }
 
-    std::string dir_, data_;
+    std::string dir_;
     bool kept_ = false;
     korztest::GatewayProcess gw_;
+    korztest::FaultControl faults_;
     MsgTerminal manager_, user_;
     FileTerminal managerFiles_, userFiles_;
 };
@@ -367,24 +391,105 @@ void agrees(const Model &m, Korzgw &k)
     RC_ASSERT(said == std::string());
 }
 
-// An ID to add: drawn, one a user window is often given, or one removed.
+// Every user who works today logs in and fetches his stored profile, the
+// one the model holds (0002: none).
+void profilesAsHeld(const Model &m, Korzgw &k)
+{
+    for (const auto &u : m.users) {
+        if (u.second.pending)
+            continue;
+        const std::string login = k.logIn(u.first, u.second.password);
+        RC_ASSERT(login.compare(0, 9, "0202 0000") == 0);
+        std::string bytes;
+        const std::string fetched = k.userFiles().download("U01", bytes) + " " + bytes;
+        k.logOut();
+        const std::string held = u.second.hasProfile ? "0000 " + u.second.profile : "0002 ";
+        if (fetched != held)
+            k.keep();
+        RC_ASSERT(fetched == held);
+    }
+}
+
+// korzgw started again (after it ended by itself, or a kill) and as the
+// model holds; after a write korzgw died in, every profile too.
+void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
+{
+    const std::string failed = k.start();
+    if (!failed.empty())
+        k.keep();
+    RC_ASSERT(failed == std::string());
+    agrees(m, k);
+    if (profiles)
+        profilesAsHeld(m, k);
+}
+
+// What a command writes of korzgw's store, each by its fault points' name:
+// the files it replaces together, in the order they are renamed, those it
+// sets aside after them, and which file carries the change (once it is
+// renamed, a restart has the change).
+struct Written {
+    Written(std::vector<std::string> f = {}, std::vector<std::string> a = {}, size_t c = 0,
+            bool moved = false)
+        : files(std::move(f)), asides(std::move(a)), carrier(c), asideMoved(moved)
+    {
+    }
+    bool any() const { return !files.empty() || !asides.empty(); }
+    // The steps of the file's write: a file set aside that is not there is
+    // not moved, and its folder not synced.
+    std::vector<std::string> steps(const std::string &file) const;
+
+    std::vector<std::string> files, asides;
+    size_t carrier;
+    bool asideMoved;
+};
+
+// A command that changes what korzgw keeps: what it writes, the answer it
+// expects when its write is done or refused, and what it sends (the answer
+// korzgw gave, in the form expect() names).
+struct Change : Command {
+    virtual Written written(const Model &m) const = 0;
+    virtual std::string expect(const Model &m, bool refused) const = 0;
+    virtual std::string send(const Model &m, Korzgw &k) const = 0;
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(send(m, k) == expect(m, false));
+    }
+};
+
+// An ID to add: drawn, one a user window is often given, or, most often, one
+// removed (what a removal left of him would go to another person).
 rc::Gen<std::string> newId(const Model &m)
 {
-    std::vector<std::string> known = {"a,b", "#a", "chen.w", "lin w", "o'neil", "a+b", "100%"};
-    known.insert(known.end(), m.gone.begin(), m.gone.end());
-    return rc::gen::weightedOneOf<std::string>({{3, textOf(8)}, {1, rc::gen::elementOf(known)}});
+    const std::vector<std::string> known = {"a,b",    "#a",  "chen.w", "lin w",
+                                            "o'neil", "a+b", "100%"};
+    if (m.gone.empty())
+        return rc::gen::weightedOneOf<std::string>(
+            {{3, textOf(8)}, {1, rc::gen::elementOf(known)}});
+    return rc::gen::weightedOneOf<std::string>(
+        {{2, textOf(8)}, {1, rc::gen::elementOf(known)}, {3, rc::gen::elementOf(m.gone)}});
 }
 
 // The manager adds a user from the next day (0401 I).
-struct AddUser : Command {
-    std::string id;
-    std::string name = *textOf(10);
-    std::string password = "pw" + std::to_string(*rc::gen::inRange(100000, 999999));
-    explicit AddUser(const Model &m) : id(*newId(m)) {}
+struct AddUser : Change {
+    std::string id, name, password;
+    explicit AddUser(const Model &m)
+        : id(*newId(m)), name(*textOf(10)),
+          password("pw" + std::to_string(*rc::gen::inRange(100000, 999999)))
+    {
+    }
+    AddUser(std::string i, std::string n, std::string pw) : id(i), name(n), password(pw) {}
 
     std::string answer(const Model &m) const
     {
         return !typable(id) || !typable(name) ? "0002" : m.taken(id) ? "0014" : "0000";
+    }
+    Written written(const Model &m) const override
+    {
+        return answer(m) == "0000" ? Written{{"users.csv"}} : Written{};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return refused ? "9002" : answer(m);
     }
     void apply(Model &m) const override
     {
@@ -397,10 +502,9 @@ struct AddUser : Command {
         u.pending = true;
         m.users[id] = u;
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
-        const std::string code = k.request("0401", update('I', id, password, name), "0402");
-        RC_ASSERT(code == answer(m));
+        return k.request("0401", update('I', id, password, name), "0402");
     }
     void show(std::ostream &os) const override
     {
@@ -420,28 +524,41 @@ rc::Gen<std::string> someUser(const Model &m)
 }
 
 // The manager deletes a user from the next day (0401 D).
-struct DeleteUser : Command {
+struct DeleteUser : Change {
     std::string id;
     explicit DeleteUser(const Model &m) : id(*someUser(m)) {}
+    explicit DeleteUser(std::string i) : id(i) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    void apply(Model &m) const override { m.users[id].deleting = true; }
-    void run(const Model &m, Korzgw &k) const override
+    Written written(const Model &) const override { return {{"users.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
     {
-        const ModelUser &u = m.users.at(id);
-        RC_ASSERT(k.request("0401", update('D', id, "", u.name), "0402") == std::string("0000"));
+        return refused ? "9002" : "0000";
+    }
+    void apply(Model &m) const override { m.users[id].deleting = true; }
+    std::string send(const Model &m, Korzgw &k) const override
+    {
+        return k.request("0401", update('D', id, "", m.users.at(id).name), "0402");
     }
     void show(std::ostream &os) const override { os << "delete " << shown(id); }
 };
 
 // The manager renames a user, active from the next day (0401 M): a
 // deletion not yet taken effect is withdrawn.
-struct RenameUser : Command {
-    std::string id;
-    std::string name = *textOf(10);
-    explicit RenameUser(const Model &m) : id(*someUser(m)) {}
+struct RenameUser : Change {
+    std::string id, name;
+    explicit RenameUser(const Model &m) : id(*someUser(m)), name(*textOf(10)) {}
+    RenameUser(std::string i, std::string n) : id(i), name(n) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    Written written(const Model &) const override
+    {
+        return typable(name) ? Written{{"users.csv"}} : Written{};
+    }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : typable(name) ? "0000" : "0002";
+    }
     void apply(Model &m) const override
     {
         if (!typable(name))
@@ -449,10 +566,9 @@ struct RenameUser : Command {
         m.users[id].name = name;
         m.users[id].deleting = false;
     }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
-        RC_ASSERT(k.request("0401", update('M', id, "", name), "0402") ==
-                  std::string(typable(name) ? "0000" : "0002"));
+        return k.request("0401", update('M', id, "", name), "0402");
     }
     void show(std::ostream &os) const override
     {
@@ -460,8 +576,9 @@ struct RenameUser : Command {
     }
 };
 
-// The manager declares a user's trader quotas (upload 020, notice 0105).
-struct DeclareQuotas : Command {
+// The manager declares a user's trader quotas (upload 020, notice 0105):
+// the notice's answer and the verdict of the result file's line.
+struct DeclareQuotas : Change {
     std::string id;
     Quotas quotas;
     explicit DeclareQuotas(const Model &m) : id(*someUser(m))
@@ -470,6 +587,7 @@ struct DeclareQuotas : Command {
             q = *rc::gen::oneOf(rc::gen::inRange<long long>(0, 1000),
                                 rc::gen::inRange<long long>(0, 1000000000000LL));
     }
+    DeclareQuotas(std::string i, long long each) : id(i) { quotas.fill(each); }
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
     // "00", or "03" for a quota below what today's deals used of it.
@@ -481,22 +599,39 @@ struct DeclareQuotas : Command {
                 return "03";
         return "00";
     }
+    // Both quota files are written, the trader quotas' carrying it.
+    Written written(const Model &) const override
+    {
+        return {{"dealerquotas.csv", "quotas.csv"}, {}, 1};
+    }
+    // A refused declaration's taken line is "05", one it rejected keeps why.
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return (refused ? "9002 " : "0000 ") +
+               (refused && verdict(m) == "00" ? std::string("05") : verdict(m));
+    }
     void apply(Model &m) const override
     {
         if (verdict(m) == "00")
             m.users[id].quotas = quotas;
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
         std::string line = std::string(kFirm) + u.number + pad(id, 8) + pad(u.name, 10);
         for (long long q : quotas)
             line += amount(q);
-        RC_ASSERT(k.managerUpload("020", line + "\r\n") == std::string("0000"));
-        RC_ASSERT(k.request("0105", "020", "0106") == std::string("0000"));
+        const std::string uploaded = k.managerUpload("020", line + "\r\n");
+        if (uploaded != "0000")
+            return "the upload answered " + uploaded;
+        const std::string code = k.request("0105", "020", "0106");
+        if (code.size() != 4)
+            return code;
         std::string result;
-        RC_ASSERT(k.managerDownload("021", result) == std::string("0000"));
-        RC_ASSERT(result.substr(result.size() < 4 ? 0 : result.size() - 4) == verdict(m) + "\r\n");
+        const std::string fetched = k.managerDownload("021", result);
+        if (fetched != "0000")
+            return code + ", the result file answered " + fetched;
+        return code + " " + result.substr(result.size() < 4 ? 0 : result.size() - 4, 2);
     }
     void show(std::ostream &os) const override
     {
@@ -505,22 +640,32 @@ struct DeclareQuotas : Command {
 };
 
 // The manager replaces the firm's suspended FRA list (upload 026, notice 0105).
-struct SuspendFirms : Command {
-    std::vector<std::string> firms = *rc::gen::unique<std::vector<std::string>>(
-        rc::gen::elementOf(std::vector<std::string>(std::begin(kFraFirms), std::end(kFraFirms))));
+struct SuspendFirms : Change {
+    std::vector<std::string> firms;
+    explicit SuspendFirms(const Model &)
+        : firms(*rc::gen::unique<std::vector<std::string>>(rc::gen::elementOf(
+              std::vector<std::string>(std::begin(kFraFirms), std::end(kFraFirms)))))
+    {
+    }
 
+    Written written(const Model &) const override { return {{"suspended.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : "0000";
+    }
     void apply(Model &m) const override
     {
         m.suspended = firms;
         std::sort(m.suspended.begin(), m.suspended.end());
     }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         std::string bytes;
         for (const std::string &f : firms)
             bytes += f + "\r\n";
-        RC_ASSERT(k.managerUpload("026", bytes) == std::string("0000"));
-        RC_ASSERT(k.request("0105", "026", "0106") == std::string("0000"));
+        const std::string uploaded = k.managerUpload("026", bytes);
+        return uploaded != "0000" ? "the upload answered " + uploaded
+                                  : k.request("0105", "026", "0106");
     }
     void show(std::ostream &os) const override
     {
@@ -531,20 +676,26 @@ struct SuspendFirms : Command {
 };
 
 // The manager sets the firm's company quote ranges (0407).
-struct SetRanges : Command {
+struct SetRanges : Change {
     std::array<int, 4> ranges;
-    SetRanges()
+    explicit SetRanges(const Model &)
     {
         for (int &r : ranges)
             r = *rc::gen::inRange(0, 1000);
     }
+
+    Written written(const Model &) const override { return {{"quoteranges.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : "0000";
+    }
     void apply(Model &m) const override { m.ranges = ranges; }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         char body[32];
         std::snprintf(body, sizeof body, "%s%03d%03d%03d%03d", kFirm, ranges[0], ranges[1],
                       ranges[2], ranges[3]);
-        RC_ASSERT(k.request("0407", body, "0408") == std::string("0000"));
+        return k.request("0407", body, "0408");
     }
     void show(std::ostream &os) const override
     {
@@ -553,30 +704,47 @@ struct SetRanges : Command {
 };
 
 // A user logs in at the second terminal: taken when he works today; then
-// his stored profile is fetched and, when drawn, replaced.
-struct LogIn : Command {
+// his stored profile is fetched and, when drawn, replaced (the answer of
+// the upload, "none" without one).
+struct LogIn : Change {
     std::string id;
-    bool upload = *rc::gen::arbitrary<bool>();
-    std::string profile = *rc::gen::container<std::string>(rc::gen::arbitrary<char>());
-    explicit LogIn(const Model &m) : id(*someUser(m)) {}
+    bool upload;
+    std::string profile;
+    explicit LogIn(const Model &m)
+        : id(*someUser(m)), upload(*rc::gen::element(true, true, true, false)),
+          profile(*rc::gen::container<std::string>(rc::gen::arbitrary<char>()))
+    {
+    }
+    LogIn(std::string i, std::string p) : id(i), upload(!p.empty()), profile(p) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    bool uploads(const Model &m) const
+    {
+        return !m.users.at(id).pending && upload && !profile.empty();
+    }
+    Written written(const Model &m) const override
+    {
+        return uploads(m) ? Written{{"profiles/USER.tar.gz"}} : Written{};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return refused ? "0004" : uploads(m) ? "0000" : "none";
+    }
     void apply(Model &m) const override
     {
-        ModelUser &u = m.users[id];
-        if (!u.pending && upload && !profile.empty()) {
-            u.hasProfile = true;
-            u.profile = profile;
+        if (uploads(m)) {
+            m.users[id].hasProfile = true;
+            m.users[id].profile = profile;
         }
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
         const std::string login = k.logIn(id, u.password);
         if (u.pending) {
             RC_ASSERT(login.compare(0, 9, "0202 0000") != 0);
             k.logOut();
-            return;
+            return "none";
         }
         RC_ASSERT(login.compare(0, 9, "0202 0000") == 0);
         std::string bytes;
@@ -587,9 +755,9 @@ struct LogIn : Command {
         } else {
             RC_ASSERT(fetched == std::string("0002"));
         }
-        if (upload && !profile.empty())
-            RC_ASSERT(k.userFiles().upload("U01", profile) == std::string("0000"));
+        const std::string uploaded = uploads(m) ? k.userFiles().upload("U01", profile) : "none";
         k.logOut();
+        return uploaded;
     }
     void show(std::ostream &os) const override
     {
@@ -600,8 +768,33 @@ struct LogIn : Command {
 };
 
 // The next day (the control's "nextday"): the added users work, the deleted
-// ones go with their quotas and profiles.
-struct NextDay : Command {
+// ones go with their quotas and profiles. Its answer: "OK" or "ERR" with
+// the file it could not write.
+struct NextDay : Change {
+    explicit NextDay(const Model &) {}
+    NextDay() = default;
+
+    bool removes(const Model &m) const
+    {
+        for (const auto &u : m.users)
+            if (u.second.deleting)
+                return true;
+        return false;
+    }
+    // The user table first: his removal's record.
+    Written written(const Model &m) const override
+    {
+        if (!removes(m))
+            return {{"users.csv"}};
+        bool profiles = false;
+        for (const auto &u : m.users)
+            profiles = profiles || (u.second.deleting && u.second.hasProfile);
+        return {{"users.csv", "quotas.csv"}, {"profiles/USER.tar.gz"}, 0, profiles};
+    }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "ERR" : "OK";
+    }
     void apply(Model &m) const override
     {
         for (auto u = m.users.begin(); u != m.users.end();) {
@@ -614,18 +807,145 @@ struct NextDay : Command {
             }
         }
     }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         const std::string answer = k.control("nextday");
-        RC_ASSERT(answer.compare(0, 3, "OK ") == 0);
+        if (answer.compare(0, 3, "OK ") == 0)
+            return "OK";
+        // It names the file it could not write, and that nothing changed.
+        if (answer.compare(0, 11, "ERR cannot ") == 0 &&
+            answer.find("/store/") != std::string::npos &&
+            answer.find("nothing was changed") != std::string::npos)
+            return "ERR";
+        return answer;
     }
     void show(std::ostream &os) const override { os << "nextday"; }
+};
+
+// The steps of a file's durable write, each a fault point.
+const std::vector<std::string> kSteps = {"open", "write", "sync", "rename", "folder"};
+
+std::vector<std::string> Written::steps(const std::string &file) const
+{
+    if (std::find(files.begin(), files.end(), file) != files.end())
+        return kSteps;
+    if (std::find(asides.begin(), asides.end(), file) == asides.end())
+        return {};
+    return asideMoved ? std::vector<std::string>{"rename", "folder"}
+                      : std::vector<std::string>{"rename"};
+}
+
+// How a store's write goes wrong: its step fails with the system's error
+// (no space, an I/O error), or korzgw dies as it comes to the step.
+struct Fault {
+    int failure = 0; // 0: korzgw dies
+    std::string file, step;
+    std::string point() const
+    {
+        return std::string("store/") + (failure ? "fail/" : "die/") + file + "/" + step;
+    }
+};
+
+// What a restart holds after a change whose write failed or died at that
+// step: its temporary files are all written before the first rename, so
+// until the first rename nothing of the change is on disk; its files'
+// folders are synced last.
+enum class WriteOutcome { Refused, Before, After };
+WriteOutcome outcomeOf(const Written &w, const Fault &f)
+{
+    const auto at = std::find(w.files.begin(), w.files.end(), f.file);
+    const size_t file = size_t(at - w.files.begin());
+    const bool aside = at == w.files.end();
+    const bool first = !aside && file == 0;
+    if (f.step == "open" || f.step == "write" || f.step == "sync" || (f.step == "rename" && first))
+        return f.failure ? WriteOutcome::Refused : WriteOutcome::Before;
+    // Past the first rename a failure tears the store, and korzgw stops.
+    if (f.step == "folder" || aside || file > w.carrier)
+        return WriteOutcome::After;
+    return WriteOutcome::Before;
+}
+
+// A change drawn as the model stands.
+template <class C> std::shared_ptr<const Change> drawn(const Model &m)
+{
+    return std::make_shared<const C>(m);
+}
+
+// A change whose write fails, or inside whose write korzgw dies: refused
+// and nothing changed, or korzgw ended and started again as before the
+// change or as after it, never a third state.
+struct Faulty : Command {
+    std::shared_ptr<const Change> change;
+    Fault fault;
+
+    explicit Faulty(const Model &m)
+    {
+        // The next day most often: a removal's write is the one of several
+        // files. (An element, not a range, which is scaled by the size.)
+        using Draw = std::shared_ptr<const Change> (*)(const Model &);
+        change = (*rc::gen::elementOf(std::vector<Draw>{
+            &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
+            &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>, &drawn<NextDay>,
+            &drawn<NextDay>, &drawn<NextDay>}))(m);
+        const Written w = change->written(m);
+        if (!w.any())
+            RC_DISCARD("the change writes nothing");
+        std::vector<std::string> files = w.files;
+        files.insert(files.end(), w.asides.begin(), w.asides.end());
+        fault.file = *rc::gen::elementOf(files);
+        fault.step = *rc::gen::elementOf(w.steps(fault.file));
+        fault.failure = *rc::gen::element(0, ENOSPC, EIO);
+    }
+    Faulty(std::shared_ptr<const Change> c, Fault f) : change(std::move(c)), fault(std::move(f)) {}
+
+    // The change writes the file still (shrinking takes commands away).
+    void checkPreconditions(const Model &m) const override
+    {
+        change->checkPreconditions(m);
+        const std::vector<std::string> steps = change->written(m).steps(fault.file);
+        RC_PRE(std::find(steps.begin(), steps.end(), fault.step) != steps.end());
+    }
+    WriteOutcome outcome(const Model &m) const { return outcomeOf(change->written(m), fault); }
+    void apply(Model &m) const override
+    {
+        if (outcome(m) == WriteOutcome::After)
+            change->apply(m);
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
+        const std::string said = change->send(m, k);
+        const WriteOutcome outcome = this->outcome(m);
+        if (outcome == WriteOutcome::Refused) {
+            // A point of a step the change did not reach must not stay.
+            k.disable(fault.point());
+            RC_ASSERT(said == change->expect(m, true));
+            agrees(m, k);
+            profilesAsHeld(m, k);
+            return;
+        }
+        // Killed by its point, or stopped on the torn store before it told.
+        RC_ASSERT(k.ended() == std::string(fault.failure ? "exit 3" : "killed"));
+        Model after = m;
+        if (outcome == WriteOutcome::After)
+            change->apply(after);
+        startsAsHeld(after, k, true);
+    }
+    void show(std::ostream &os) const override
+    {
+        change->show(os);
+        os << ", " << fault.point();
+        if (fault.failure)
+            os << " (" << std::strerror(fault.failure) << ")";
+    }
 };
 
 // korzgw stopped, or killed, and started again: it starts and says what the
 // model holds.
 struct Restart : Command {
-    bool kill = *rc::gen::arbitrary<bool>();
+    bool kill;
+    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>()) {}
+    explicit Restart(bool k) : kill(k) {}
     void apply(Model &) const override {}
     void run(const Model &m, Korzgw &k) const override
     {
@@ -633,17 +953,15 @@ struct Restart : Command {
             k.kill();
         else
             RC_ASSERT(k.stop() == 0);
-        const std::string failed = k.start();
-        if (!failed.empty())
-            k.keep();
-        RC_ASSERT(failed == std::string());
-        agrees(m, k);
+        startsAsHeld(m, k);
     }
     void show(std::ostream &os) const override { os << (kill ? "kill -9, start" : "stop, start"); }
 };
 
 // korzgw's queries, at any time.
 struct Query : Command {
+    explicit Query(const Model &) {}
+    Query() = default;
     void apply(Model &) const override {}
     void run(const Model &m, Korzgw &k) const override { agrees(m, k); }
     void show(std::ostream &os) const override { os << "query"; }
@@ -698,6 +1016,46 @@ rc::detail::TestParams params()
     return p;
 }
 
+using Row = std::vector<std::shared_ptr<const Command>>;
+
+// Commands run in their order from the sample's state, once (a sequence a
+// run or an issue found): the first that fails is said as the model says it.
+std::string runRow(const Row &row)
+{
+    rc::detail::TestMetadata metadata;
+    metadata.id = "KorzgwKeptStateModel row";
+    rc::detail::TestParams once = rc::detail::configuration().testParams;
+    once.maxSuccess = 1;
+    once.disableShrinking = true;
+    const auto result = rc::detail::checkTestable(
+        [&row] {
+            Korzgw k;
+            RC_ASSERT(k.start() == std::string());
+            rc::state::runAll(row, sampleModel(k), k);
+        },
+        metadata, once);
+    if (result.template is<rc::detail::SuccessResult>())
+        return std::string();
+    std::ostringstream said;
+    rc::detail::printResultMessage(result, said);
+    for (const auto &c : row) {
+        said << "\n  ";
+        c->show(said);
+    }
+    return said.str();
+}
+
+template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... args)
+{
+    return std::make_shared<const C>(args...);
+}
+
+std::shared_ptr<const Command> faulty(std::shared_ptr<const Change> change, int failure,
+                                      const std::string &file, const std::string &step)
+{
+    return std::make_shared<const Faulty>(std::move(change), Fault{failure, file, step});
+}
+
 } // namespace keptmodel
 
 TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
@@ -712,11 +1070,14 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
             Korzgw k;
             RC_ASSERT(k.start() == std::string());
             const Model initial = sampleModel(k);
+            // Weighted toward what collides: removals, the next day,
+            // restarts and failing writes.
             rc::state::check(
                 initial, k,
-                rc::state::gen::execOneOfWithArgs<AddUser, AddUser, DeleteUser, RenameUser,
-                                                  DeclareQuotas, SuspendFirms, SetRanges, LogIn,
-                                                  LogIn, NextDay, Restart, Query>());
+                rc::state::gen::execOneOfWithArgs<AddUser, AddUser, DeleteUser, DeleteUser,
+                                                  RenameUser, DeclareQuotas, SuspendFirms,
+                                                  SetRanges, LogIn, LogIn, NextDay, NextDay,
+                                                  Restart, Query, Faulty, Faulty, Faulty>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -724,4 +1085,68 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
     std::ostringstream said;
     rc::detail::printResultMessage(result, said);
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << said.str();
+}
+
+// A user table that cannot be written: every change of it is refused (9002,
+// nextday's ERR) and none of them is there, now or after a restart.
+TEST(KorzgwKeptStateModel, AUserTableThatCannotBeWrittenRefusesEveryChange)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    EXPECT_EQ(
+        runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
+                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "users.csv", "open"),
+                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "users.csv", "write"),
+                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "users.csv", "sync"),
+                faulty(std::make_shared<NextDay>(), ENOSPC, "users.csv", "rename"),
+                cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
+                cmd<LogIn>(std::string("vic1"), std::string())}),
+        "");
+}
+
+// A removal by nextday killed at each step of its write (its files' open,
+// write, sync and rename and their folders; the profile set aside), or
+// failing at a step of each kind: the user is whole afterwards (his deletion
+// may be withdrawn, he logs in with his profile and quotas) or gone whole
+// (no login, no quotas, no profile for a new user of his ID), whatever comes
+// next; a failure before the user table is replaced is refused.
+TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrGoneWhole)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    std::vector<Fault> faults;
+    for (const char *file : {"users.csv", "quotas.csv"})
+        for (const std::string &step : kSteps)
+            faults.push_back({0, file, step});
+    faults.push_back({0, "profiles/USER.tar.gz", "rename"});
+    faults.push_back({0, "profiles/USER.tar.gz", "folder"});
+    faults.insert(faults.end(), {{ENOSPC, "quotas.csv", "open"},
+                                 {EIO, "quotas.csv", "sync"},
+                                 {EIO, "users.csv", "rename"},
+                                 {EIO, "quotas.csv", "rename"},
+                                 {EIO, "profiles/USER.tar.gz", "rename"},
+                                 {EIO, "users.csv", "folder"}});
+    const std::string vic = "vic1", profile = "vic1's profile";
+    Model removing;
+    removing.users[vic].deleting = true;
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.point());
+        Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
+                   cmd<NextDay>(),
+                   cmd<DeclareQuotas>(vic, 777LL),
+                   cmd<LogIn>(vic, profile),
+                   cmd<DeleteUser>(vic),
+                   std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
+        if (outcomeOf(NextDay().written(removing), fault) == WriteOutcome::After)
+            // Gone: a new user of his ID starts without his profile and quotas.
+            row.insert(row.end(), {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
+                                   cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
+        else
+            // Whole: the deletion withdrawn, he works on with both.
+            row.insert(row.end(),
+                       {cmd<RenameUser>(vic, std::string("Victor")), cmd<LogIn>(vic, std::string()),
+                        cmd<NextDay>(), cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
+        EXPECT_EQ(runRow(row), "");
+    }
 }

@@ -784,7 +784,7 @@ TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
             ASSERT_EQ(out.size(), 1u);
             EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
             if (!atStart)
-                exchange.users().nextDay();
+                ASSERT_GE(exchange.users().nextDay(error), 0) << error;
         }
         ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
         ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;

@@ -86,6 +86,7 @@ class UserAdminTest : public ::testing::Test
     korztest::Exchange exchange{users(), [d = day] { return (*d)(); }};
     ExchangeLogic &logic = exchange.logic();
     UserAdmin &admin = exchange.users();
+    std::string error;
     const GatewayUser *user(const std::string &id) const { return logic.data().findUser(id); }
 };
 
@@ -143,7 +144,7 @@ TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
     EXPECT_EQ(user("admin2")->nextUserType, "262145");
 
     day->day = 15;
-    admin.nextDay();
+    ASSERT_GE(admin.nextDay(error), 0) << error;
     EXPECT_EQ(user("dealer")->userType, "262145");
     EXPECT_EQ(user("dealer")->status(), 'S');
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0004");
@@ -182,7 +183,7 @@ TEST_F(UserAdminTest, TodaysStatusActsAtOnce)
     const std::string dealer = file.substr(file.find("dealer  ") - 25, 111);
     EXPECT_EQ(dealer.substr(109, 2), "SA");
     day->day = 15;
-    admin.nextDay();
+    ASSERT_GE(admin.nextDay(error), 0) << error;
     EXPECT_EQ(user("dealer")->status(), 'A');
     EXPECT_EQ(user("newbie")->status(), 'A');
 }
@@ -203,7 +204,7 @@ TEST_F(UserAdminTest, AnAddedUserLogsInFromTheNextDayAndADeletedOneNoMore)
     EXPECT_EQ(amy.substr(89, 22), "00000000000000000015 A");
 
     day->day = 15;
-    EXPECT_EQ(admin.nextDay(), 2);
+    EXPECT_EQ(admin.nextDay(error), 2) << error;
     EXPECT_EQ(loginError(logic, "amy", "amy12345"), "0000");
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0003");
     EXPECT_FALSE(user("dealer"));
