@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
+#include <QTimer>
 #include <utility>
 
 namespace korz
@@ -152,10 +153,17 @@ void ModalWait::endWaitsOf(QObject *window)
         closeWaitsOf(window, false);
 }
 
-void ModalWait::turn()
+void ModalWait::turn(int waitMs)
 {
     const ModalWait wait;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (waitMs <= 0)
+        return;
+    // The timer bounds the wait: its own event ends it when nothing else came.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(waitMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void ModalWait::atNextLoop(std::function<void()> act)

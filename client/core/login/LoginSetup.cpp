@@ -49,13 +49,6 @@ std::string downDir()
     return plixAP ? plixAP->GetDownLoadDir() : std::string();
 }
 
-ProfilePlaces profilePlaces()
-{
-    if (!plixAP)
-        return {};
-    return {plixAP->UserDir, downDir() + "UserProfile.tar.gz", sysDir(), plixAP->GetExportsDir()};
-}
-
 bool writeEmptyFile(const std::string &path)
 {
     return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
@@ -167,7 +160,7 @@ void LoginSetup::AfterLogin()
     s_.State.BulletinFetched = false;
     if (plixAP)
         plixAP->SetUserDir();
-    s_.State.Profile.LoggingIn(profilePlaces());
+    s_.State.Profile.LoggingIn(ProfileTrip::Places());
     RequestUserProfile();
     appLog(big5("要求使用者設定檔"), 0);
     RequestBulletin();
@@ -370,7 +363,7 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.HeldProfileStatus = Status;
         return;
     }
-    if (s_.State.Profile.Downloaded(profilePlaces(), Status))
+    if (s_.State.Profile.Downloaded(Status))
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
     s_.State.ProfileStatus = Status;
 }
@@ -383,11 +376,6 @@ void LoginSetup::ProcessHeldProfile()
     const int status = *s_.State.HeldProfileStatus;
     s_.State.HeldProfileStatus.reset();
     ProcessUserProfile(status);
-}
-
-bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)
-{
-    return ProfileTrip::Pack(plixAP ? plixAP->UserDir : std::string(), ArchivePath);
 }
 
 void LoginSetup::RemoveOldLogsOnLogin()

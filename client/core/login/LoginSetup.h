@@ -38,9 +38,6 @@ class LoginSetup
     void ProcessBulletin(int Status);
     void ProcessUserProfile(int Status);
     bool UnpackBaseData(const std::string &ArchivePath);
-    // False (and no archive at ArchivePath) when the folder could not be
-    // packed whole.
-    bool MakeUserProfile(const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 
     void RequestUserProfile();

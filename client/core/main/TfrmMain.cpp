@@ -162,9 +162,6 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     logoutHost_ = std::make_unique<MainWindowLogoutHost>(*this);
     logout_ = std::make_unique<LogoutSequence>(
         *logoutHost_, LogoutFlags{ForcedLogout, Closing, ProfileUploading, ProfileStatus});
-    logoutHost_->PackUserProfile = [this](const std::string &archive) {
-        return session_->Login().MakeUserProfile(archive);
-    };
 
     setMdiArea(mdiArea_);
     setMainForm(this);

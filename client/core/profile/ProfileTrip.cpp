@@ -1,5 +1,6 @@
 #include "core/profile/ProfileTrip.h"
 
+#include "core/objects/TplixAP.h"
 #include "core/profile/FolderCleanup.h"
 #include "core/profile/ProfileRestore.h"
 #include "platform/AppLog.h"
@@ -34,6 +35,15 @@ bool copyWhole(const std::string &from, const std::string &to)
 
 } // namespace
 
+ProfilePlaces ProfileTrip::Places()
+{
+    if (!plixAP)
+        return {};
+    return {plixAP->UserDir, plixAP->GetDownLoadDir() + "UserProfile.tar.gz",
+            plixAP->GetUpLoadDir() + "UserProfile.tar.gz", plixAP->GetSystemDataDir(),
+            plixAP->GetExportsDir()};
+}
+
 void ProfileTrip::Tell(const std::string &Text)
 {
     appLog(Text, 1);
@@ -67,9 +77,8 @@ std::string ProfileTrip::keptText() const
     return big5("保留本機的使用者設定檔：本機的變更尚未上傳主機");
 }
 
-bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
+bool ProfileTrip::Downloaded(int Status)
 {
-    places_ = Places;
     const std::string &user = places_.Folder;
     if (!stranded_.empty())
         return false;
@@ -235,20 +244,19 @@ bool ProfileTrip::restoreTelling(const std::string &Archive)
     return true;
 }
 
-bool ProfileTrip::UploadAtLogout(const std::string &Folder, bool NotRestored)
+bool ProfileTrip::UploadAtLogout()
 {
-    return !heldBack(Folder, NotRestored);
+    return !heldBack();
 }
 
-bool ProfileTrip::UploadAtClose(const std::string &Folder, bool Marked, bool Stored,
-                                bool NotRestored)
+bool ProfileTrip::UploadAtClose(bool Marked, bool Stored)
 {
-    return (Marked || Stored) && !heldBack(Folder, NotRestored);
+    return (Marked || Stored) && !heldBack();
 }
 
-bool ProfileTrip::heldBack(const std::string &Folder, bool NotRestored)
+bool ProfileTrip::heldBack()
 {
-    if (!NotRestored)
+    if (!notRestored_)
         return false;
     // The folder was never compared with the host's copy, which may hold what
     // the dealer confirmed elsewhere since: sent, it would replace it unseen.
@@ -258,29 +266,37 @@ bool ProfileTrip::heldBack(const std::string &Folder, bool NotRestored)
         appLog(big5("未上傳使用者設定檔：登入時無法下載，且本機未變更"), 0);
         return true;
     }
-    Tell(big5("登入時無法下載主機的使用者設定檔：本機的變更保留於 ") + Folder +
+    Tell(big5("登入時無法下載主機的使用者設定檔：本機的變更保留於 ") + places_.Folder +
          big5("，未上傳；下次登入時與主機的設定檔比對"));
     return true;
 }
 
-bool ProfileTrip::Pack(const std::string &Folder, const std::string &Archive)
+ProfileTrip::Upload ProfileTrip::Pack()
 {
+    const std::string &folder = places_.Folder, &archive = places_.Upload;
+    Upload sent{ProfileMark::Packing(folder), std::string(), 0};
+    if (archive.empty())
+        return sent;
     // No archive at all rather than an old one or a truncated one.
-    ::unlink(Archive.c_str());
+    ::unlink(archive.c_str());
     std::string error;
-    const int files = Folder.empty() ? -1 : ArchiveFiles::CreateTar(Archive, Folder, &error);
+    const int files = folder.empty() ? -1 : ArchiveFiles::CreateTar(archive, folder, &error);
     if (files < 0) {
         appLog("MakeUserProfile Error", 1);
         if (!error.empty())
             appLog(error, 0);
-        return false;
+        return sent;
     }
     appLog("MakeUserProfile=" + std::to_string(files), 0);
-    return true;
+    struct stat st;
+    sent.archive = archive;
+    sent.bytes = ::lstat(archive.c_str(), &st) == 0 ? st.st_size : 0;
+    return sent;
 }
 
-void ProfileTrip::UploadEnded(const ProfileMark::Packed &Packed, bool Answered, int Status)
+void ProfileTrip::UploadEnded(const Upload &Sent, bool Answered, int Status)
 {
+    const ProfileMark::Packed &Packed = Sent.packed;
     if (Answered && Status <= 0) {
         ProfileMark::UploadConfirmed(Packed);
         appLog(big5("完成更新使用者設定檔 UserProfile.tar.gz "), 0);

@@ -60,7 +60,8 @@ class RoundTripRows : public ::testing::Test
         ap = std::make_unique<TplixAP>(folders);
         old = std::exchange(plixAP, ap.get());
         ap->UserDir = ap->GetUsersDir() + "dealer1/";
-        places = {ap->UserDir, ap->GetDownLoadDir() + "UserProfile.tar.gz", ap->GetSystemDataDir(),
+        places = {ap->UserDir, ap->GetDownLoadDir() + "UserProfile.tar.gz",
+                  ap->GetUpLoadDir() + "UserProfile.tar.gz", ap->GetSystemDataDir(),
                   ap->GetExportsDir()};
         writeFileBytes(places.Defaults + "Group.ini", "[COMMON]\r\n");
         writeTar(places.Defaults + "UserProfile.tar.gz",
@@ -81,7 +82,7 @@ class RoundTripRows : public ::testing::Test
         ::unlink(places.Archive.c_str());
         if (Members)
             writeTar(places.Archive, *Members);
-        return trip.Downloaded(places, Status);
+        return trip.Downloaded(Status);
     }
     // The folder as korzgw confirmed it at a logout.
     void agreed(const Files &files)
@@ -89,9 +90,11 @@ class RoundTripRows : public ::testing::Test
         QDir().mkpath(QString::fromStdString(places.Folder));
         for (const auto &f : files)
             writeFileBytes(places.Folder + f.first, f.second);
-        const ProfileMark::Packed packed = ProfileMark::Packing(places.Folder);
-        ASSERT_TRUE(ProfileTrip::Pack(places.Folder, ap->GetUpLoadDir() + "up.tar"));
-        ProfileTrip::UploadEnded(packed, true, 0);
+        ProfileTrip session;
+        session.LoggingIn(places);
+        const ProfileTrip::Upload sent = session.Pack();
+        ASSERT_FALSE(sent.archive.empty());
+        session.UploadEnded(sent, true, 0);
     }
     // A dealer this PC never saw.
     void newDealer()
