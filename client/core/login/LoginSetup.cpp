@@ -51,7 +51,7 @@ std::string downDir()
 
 bool writeEmptyFile(const std::string &path)
 {
-    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
+    return ClientFiles::writeAtomically(ClientFiles::Written::Bulletin, path, std::string());
 }
 
 // The product's quote file (failed or not: a missing file changes nothing),
