@@ -4,6 +4,7 @@
 
 #include <fiu.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,13 +80,22 @@ std::string faultPoint(Written What, const std::string &Path)
 namespace
 {
 
+std::atomic<WriteSeen> writeSeen{nullptr};
+
 // The fault point of the write: 0, or the errno the test made it fail with.
 int failed(Written What, const std::string &Path)
 {
+    if (const WriteSeen seen = writeSeen.load())
+        seen(What, Path);
     return fiu_fail(faultPoint(What, Path).c_str());
 }
 
 } // namespace
+
+WriteSeen setWriteSeen(WriteSeen Seen)
+{
+    return writeSeen.exchange(Seen);
+}
 
 bool writeAll(int fd, const void *data, size_t n)
 {

@@ -73,6 +73,10 @@ const char *kindOf(Written what);
 // fiu-control.h) and the write fails as the disk would, with the failnum it
 // gave as errno (ENOSPC, EIO), and what stood at the name as it was.
 std::string faultPoint(Written What, const std::string &Path);
+// Tests: told every write's kind and path at its fault point, from whatever
+// thread writes; the previous one.
+using WriteSeen = void (*)(Written What, const std::string &Path);
+WriteSeen setWriteSeen(WriteSeen Seen);
 
 // Writes all n bytes to fd, through short writes and interrupts.
 bool writeAll(int fd, const void *data, size_t n);

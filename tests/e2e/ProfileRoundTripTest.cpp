@@ -223,12 +223,13 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base"},
          big5("無法下載使用者設定檔[125]"),
          "it is a symbolic link"},
+        // As after the user's removal, when his ID names another person.
         {"korzgw holds none",
          [&] { return std::remove(stored().c_str()) == 0; },
-         {"Base"},
          {},
          {"Base"},
-         big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔"),
+         {},
+         big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的使用者設定檔另存於 "),
          ""},
         {"the stored archive's third member fails",
          [&] {
@@ -331,19 +332,16 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Mine_afterLog"},
          big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
-        {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
+        {"a file written into the folder whose mark was lost, korzgw's copy changed elsewhere",
          [&] {
              storeElsewhere(stored(), users(program), "Host_Lacks");
              writeFileBytes(users(program) + "/Local.ini", "[Local]\r\nkey=Own_File\r\n");
-             logInDealer();
-             setGroup("Mine_afterOwn");
-             forcedOut();
              return true;
          },
-         {"Host_Lacks", "Own_File", "Mine_afterOwn"},
-         {},
-         {"Own_File", "Mine_afterOwn"},
-         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
+         {"Base", "Host_Lacks"},
+         {"Base", "Own_File"},
+         {"Host_Lacks"},
+         big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 "),
          ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },

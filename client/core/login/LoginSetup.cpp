@@ -64,6 +64,13 @@ void loadQuotes(TTradeObj *Product, const std::string &Path)
     Product->QuoteBroadcasts.FileDone();
 }
 
+// A completion's status: 0 or less is success; -99 when it is no number.
+int statusOf(const FileDoneText &done)
+{
+    long long parsed = 0;
+    return parseIntText(trimText(done.Status), parsed) ? int(parsed) : -99;
+}
+
 WindowHandle loginWindow()
 {
     std::string key;
@@ -169,12 +176,15 @@ void LoginSetup::AfterLogin()
     appLog(big5("要求壓縮檔"), 0);
 }
 
+void LoginSetup::DefaultProfileDone(const std::string &Text)
+{
+    s_.State.Profile.DefaultUploaded(statusOf(FileDoneText::Parse(Text)));
+}
+
 void LoginSetup::HandleFileDone(const std::string &Text)
 {
     const FileDoneText done = FileDoneText::Parse(Text);
-    const std::string statusText = trimText(done.Status);
-    long long parsed = 0;
-    const int status = parseIntText(statusText, parsed) ? int(parsed) : -99;
+    const int status = statusOf(done);
     const std::string &code = done.FileCode;
     const MainLoginState &st = s_.State;
     const std::string down = downDir();

@@ -32,6 +32,8 @@ class LoginSetup
     void ShowVersionMismatch(const std::string &Rec);
     void AfterLogin();
     void HandleFileDone(const std::string &Text);
+    // The completion of the default profile's upload (key DefaultProfileKey).
+    void DefaultProfileDone(const std::string &Text);
 
     // Status 0 or less is success.
     void ProcessBaseData(int Status);

@@ -141,8 +141,9 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     // A folder whose host copy is gone holds the dealer's only copy: marked,
     // it is kept even as it last agreed.
     at.keep = at.damaged ? at.holdsFiles
-                         : marked && !at.content.empty() &&
-                               (at.content != at.synced || at.hostSynced == NoHostCopy);
+                         : !at.content.empty() &&
+                               (marked ? at.content != at.synced || at.hostSynced == NoHostCopy
+                                       : !at.synced.empty() && at.content != at.synced);
     ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);
@@ -173,6 +174,12 @@ void ProfileMark::HostHoldsNone(const std::string &Folder)
 {
     writeSynced(Folder, Content(Folder), NoHostCopy);
     MarkProfileChanged();
+}
+
+void ProfileMark::Agreed(const std::string &Folder, const std::string &Content,
+                         const std::string &HostContent)
+{
+    writeSynced(Folder, Content, HostContent);
 }
 
 ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)

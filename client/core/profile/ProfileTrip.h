@@ -44,6 +44,10 @@ class ProfileTrip
     // True when the default profile, now at Archive, must go up as the new
     // dealer's.
     bool Downloaded(int Status);
+    // The host's answer to the default profile's upload that Downloaded asked
+    // for (Status 0 or less: stored); under way until it comes.
+    void DefaultUploaded(int Status);
+    bool DefaultUploading() const { return defaultUploading_; }
 
     // The login could not fill the folder from the host's copy: it goes up
     // only with the dealer's own changes.
@@ -80,6 +84,9 @@ class ProfileTrip
     static void Tell(const std::string &Text);
 
   private:
+    bool downloaded(int Status);
+    // The default Group.ini in a folder that lacks one.
+    void groupIniWhenMissing();
     // After a login that could not download the host's copy the folder never
     // goes up; its own changes are told to stay here.
     bool heldBack();
@@ -97,6 +104,10 @@ class ProfileTrip
     std::string stranded_;
     bool keep_ = false;
     bool notRestored_ = false;
+    bool defaultUploading_ = false;
+    // The folder's content as the default profile was restored into it, and
+    // the default profile's, for when korzgw stores its upload.
+    std::string defaultContent_, defaultHost_;
 };
 
 } // namespace korz

@@ -62,7 +62,7 @@ class ProfileMarks : public ::testing::Test
 
 } // namespace
 
-TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
+TEST_F(ProfileMarks, ALoginKeepsTheFolderForChangesTheHostHasNotConfirmed)
 {
     // What happened to dealer1's folder since it was last restored from the
     // host's copy, before he logs in again (the program ended in between:
@@ -93,8 +93,10 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
              write(f + "Group.ini", "[a]");
          },
          false},
+        // Its mark could not be written (a full disk): the folder is not what
+        // it agreed with, so it is kept all the same.
         {"a change nobody marked",
-         [](ProfileMarks &, const std::string &f) { write(f + "Group.ini", "[b]"); }, false},
+         [](ProfileMarks &, const std::string &f) { write(f + "Group.ini", "[b]"); }, true},
         {"the folder emptied after a mark",
          [](ProfileMarks &, const std::string &f) {
              MarkProfileChanged();
@@ -176,7 +178,8 @@ TEST_F(ProfileMarks, OnlyTheConfirmationOfWhatWasPackedClearsTheMark)
         EXPECT_TRUE(MarkProfileChanged());
         EXPECT_FALSE(ProfileChanged);
     }
-    EXPECT_FALSE(ProfileMark::TakeAtLogin(folder));
+    // Unmarked, but not what the folder agreed with: kept.
+    EXPECT_TRUE(ProfileMark::TakeAtLogin(folder));
     EXPECT_TRUE(MarkProfileChanged());
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(log.count(1), 0);

@@ -1,7 +1,8 @@
 // Rows of the profile's round trip the model reaches only by chance: a
 // stored copy that holds no file of a profile, korzgw holding none for a
-// folder that agreed with it, a set-aside name taken in the same second, and
-// the new dealer whose first download failed.
+// folder that agreed with its copy or only with a default it never stored, a
+// set-aside name taken in the same second, and the new dealer whose first
+// download failed.
 #include "core/profile/ProfileTrip.h"
 
 #include "LogRecorder.h"
@@ -153,28 +154,36 @@ TEST_F(RoundTripRows, AStoredCopyWithoutAFileOfAProfileIsRefusedAsADamagedOne)
     }
 }
 
-// korzgw holding none for a folder that agreed with its copy: the folder is
-// kept and marked, so that a copy of another PC arriving before its upload
-// (the program died first) is not restored over it unseen.
-TEST_F(RoundTripRows, KorzgwHoldingNoneMarksTheKeptFolder)
+// korzgw holding none for a folder that agreed with its stored copy (the
+// user was removed and his ID given to another person): the folder is set
+// aside whole, nothing of it left behind, and the default profile goes up as
+// the new person's, told in a box. A folder that agreed only with a default
+// profile korzgw never stored goes up as it is, marked.
+TEST_F(RoundTripRows, KorzgwHoldingNoneSetsAsideAFolderThatAgreedWithItsCopy)
 {
-    agreed({{"VQRSETUP.ini", "[Mine]\r\nOnlyHere=1\r\n"}});
-    EXPECT_FALSE(logIn(ProfileTrip::NoProfileStatus)) << "no default goes up";
-    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1");
-    EXPECT_TRUE(marked());
-    EXPECT_TRUE(log.has(big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔，"
-                             "登出時上傳本機的設定檔"),
-                        0));
-    // The program dies; another PC's logout stores its copy.
-    ProfileChanged = false;
-    const Files other{{"VQRSETUP.ini", "[Other]\r\nThere=1\r\n"}};
-    EXPECT_FALSE(logIn(0, &other));
-    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Other", "There"), "1");
+    agreed({{"VQRSETUP.ini", "[Mine]\r\nOnlyHere=1\r\n"}, {"00000001.ini", "[MDIForm1]\r\n"}});
+    EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus)) << "the default goes up";
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(places.Folder + "00000001.ini")));
+    EXPECT_FALSE(marked());
     ASSERT_EQ(boxes.count(), 1);
     const std::string said = toBig5(boxes.lastText());
+    EXPECT_NE(said.find(big5("主機沒有此使用者的設定檔")), std::string::npos);
     const std::string aside = said.substr(said.find(ap->GetExportsDir()));
     EXPECT_EQ(IniFile(aside + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1") << aside;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(aside + "00000001.ini")));
     EXPECT_TRUE(log.has(said, 1));
+
+    // korzgw refused the default: the folder agreed with no stored copy and
+    // goes up at the logout as it is.
+    trip.DefaultUploaded(44);
+    EXPECT_TRUE(marked());
+    IniFile(places.Folder + "VQRSETUP.ini").writeString("Mine", "Later", "1");
+    boxes.clear();
+    EXPECT_FALSE(logIn(ProfileTrip::NoProfileStatus));
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Mine", "Later"), "1");
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // Two copies set aside in the same second: the second name ends in "-2".
