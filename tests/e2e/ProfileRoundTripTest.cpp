@@ -519,8 +519,9 @@ TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile
 
 // Window groups have no bound, so a dealer can make a profile past the
 // 1 MB korzgw stores (about a thousand groups): korzgw refuses its upload,
-// the dealer is told in a box with his folder, and the folder stays marked,
-// kept over korzgw's older copy at the next login.
+// the dealer is told in a box with his folder why and what makes it smaller,
+// and the folder stays marked, kept over korzgw's older copy at the next
+// login.
 TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
 {
     restartOn(program);
@@ -542,10 +543,15 @@ TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
     boxes.clear();
     logOut();
     EXPECT_EQ(readFileBytes(stored()), before) << "korzgw keeps its copy";
+    // The box says why, and what makes the profile smaller; the log does not
+    // say the upload was done.
     bool told = false;
     for (const auto &b : boxes.shown())
-        told = told || b.request.text.contains(QString::fromStdString(users(program)));
-    EXPECT_TRUE(told) << logText();
+        told = told || (b.request.text.contains(QString::fromStdString(users(program))) &&
+                        b.request.text.contains(QString::fromUtf8("超過主機保存的 1 MB")) &&
+                        b.request.text.contains(QString::fromUtf8("刪除視窗組合")));
+    EXPECT_TRUE(told) << shownText();
+    EXPECT_FALSE(log->contains(big5("使用者設定檔上傳完成"))) << logText();
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks(program) + ".changed")));
     logInDealer();
     EXPECT_TRUE(holds(folderFiles(users(program)), "Many")) << logText();

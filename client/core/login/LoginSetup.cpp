@@ -365,7 +365,10 @@ void LoginSetup::ProcessBulletin(int Status)
 void LoginSetup::ProcessUserProfile(int Status)
 {
     if (s_.State.ProfileUploading) {
-        appLog(big5("使用者設定檔上傳完成[") + std::to_string(Status), 0);
+        // "Done" only for what the host stored.
+        appLog(big5(Status <= 0 ? "使用者設定檔上傳完成[" : "使用者設定檔上傳未完成[") +
+                   std::to_string(Status),
+               0);
         s_.State.ProfileStatus = Status;
         return;
     }

@@ -377,9 +377,17 @@ void ProfileTrip::UploadEnded(const Upload &Sent, bool Answered, int Status)
     // What the windows stored at closing is a change too: the next close
     // tries again, and the next login keeps the folder.
     MarkProfileChanged();
+    // A refusal says no why; past what the host stores, the size is the
+    // likely one, and window groups (which have no bound) what makes it grow.
+    const std::string tooLarge =
+        Answered && Sent.bytes > HostProfileBytes
+            ? big5("：壓縮檔 ") + std::to_string(Sent.bytes) +
+                  big5(" 位元組，超過主機保存的 1 MB，請刪除不再使用的視窗組合（輔助功能 > 視窗 > "
+                       "刪除視窗組合）")
+            : std::string();
     Tell(big5("使用者設定檔未存入主機") +
-         (Answered ? "[" + std::to_string(Status) + "]" : std::string()) + big5("：本機的設定檔 ") +
-         Packed.folder + big5(" 保留，下次登出時再上傳"));
+         (Answered ? "[" + std::to_string(Status) + "]" : std::string()) + tooLarge +
+         big5("：本機的設定檔 ") + Packed.folder + big5(" 保留，下次登出時再上傳"));
 }
 
 } // namespace korz

@@ -31,6 +31,8 @@ class ProfileTrip
     // The download's status when the host holds no profile for the user (its
     // F12 answer "0002"); 0 or less is a copy sent; any other a failure.
     static constexpr int NoProfileStatus = 122;
+    // The largest profile archive the host is known to store (korzgw's 1 MB).
+    static constexpr long long HostProfileBytes = 1 << 20;
 
     // The logged-in user's places, as the environment (plixAP) names them;
     // none without one.
