@@ -213,13 +213,23 @@ TEST_F(RoundTripRows, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
         EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
         EXPECT_EQ(readFileBytes(places.Folder + "Group.ini"), "[COMMON]\r\n");
     }
-    // His own settings made meanwhile are set aside whole, and he is told.
+    // His own settings made meanwhile are set aside whole, and he is told;
+    // while the box is open (a program killed then leaves what is there)
+    // nothing of the restore is beside his folder.
     newDealer();
     logIn(125);
     IniFile(places.Folder + "VQRSETUP.ini").writeString("Mine", "Own", "1");
     ProfileChanged = false; // the program ended
     boxes.clear();
+    QStringList besideWhileTold;
+    boxes.onShow([&](const MessageBoxRequest &) {
+        for (const QString &e : QDir(QString::fromStdString(ap->GetUsersDir()))
+                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!besideWhileTold.contains(e))
+                besideWhileTold << e;
+    });
     EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus));
+    EXPECT_EQ(besideWhileTold, QStringList{"dealer1"});
     EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
     ASSERT_EQ(boxes.count(), 1);
     const std::string said = toBig5(boxes.lastText());
