@@ -43,6 +43,23 @@ class UserMaintain : public MainWindowAtGateway
     {
         return waitFor([this, s] { return window() && window()->engine().state() == s; });
     }
+    // Adds amy of 0001, a dealer of FRA from the next day, as a manager
+    // types her in; she is listed once korzgw took her.
+    void addAmy(korz::TfrmUserMaintain *w)
+    {
+        const int users = w->CboUserName->count();
+        QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+        ASSERT_EQ(w->engine().state(), UserState::Adding);
+        w->cboUserBrokerID->setEditText("0001");
+        w->edtUser_ID->setText("amy");
+        w->edtName->setText("Amy");
+        w->edtUserPwd->setText("amy12345");
+        w->edtUserpwdConfirm->setText("amy12345");
+        w->nextDay[korz::UserRight::Fra]->setChecked(true);
+        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([w, users] { return w->CboUserName->count() == users + 1; }))
+            << logText();
+    }
 };
 
 } // namespace
@@ -83,17 +100,8 @@ TEST_F(UserMaintain, AManagersNewUserLogsInFromKorzgwsNextDay)
     ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
     korz::TfrmUserMaintain *w = window();
     ASSERT_EQ(w->CboUserName->count(), 3); // dealer1, manager1, newuser
-    QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
-    ASSERT_EQ(w->engine().state(), UserState::Adding);
-    w->cboUserBrokerID->setEditText("0001");
-    w->edtUser_ID->setText("amy");
-    w->edtName->setText("Amy");
-    w->edtUserPwd->setText("amy12345");
-    w->edtUserpwdConfirm->setText("amy12345");
-    w->nextDay[korz::UserRight::Fra]->setChecked(true);
-    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
     // Accepted, then the user file again after the pause, amy selected.
-    ASSERT_TRUE(waitFor([w] { return w->CboUserName->count() == 4; })) << logText();
+    ASSERT_NO_FATAL_FAILURE(addAmy(w));
     EXPECT_EQ(w->edtUser_ID->text(), "amy");
     EXPECT_EQ(w->CboUserStatus->currentIndex(), -1); // no status today yet
     EXPECT_EQ(w->cboNextDayStatus->currentText(), "ACTIVE");
@@ -180,19 +188,7 @@ TEST_F(UserMaintain, AnIdGivenToAnotherPersonStartsFromTheDefaultProfile)
         EXPECT_EQ(gw().gw.command("nextday"), "OK 1");
         main->MenuItem("mnuLogin")->trigger();
     };
-    const auto addAmy = [this](korz::TfrmUserMaintain *w) {
-        const int users = w->CboUserName->count();
-        QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
-        w->cboUserBrokerID->setEditText("0001");
-        w->edtUser_ID->setText("amy");
-        w->edtName->setText("Amy");
-        w->edtUserPwd->setText("amy12345");
-        w->edtUserpwdConfirm->setText("amy12345");
-        w->nextDay[korz::UserRight::Fra]->setChecked(true);
-        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([w, users] { return w->CboUserName->count() == users + 1; }))
-            << logText();
-    };
+    const auto addAmy = [this](korz::TfrmUserMaintain *w) { this->addAmy(w); };
     const auto logOut = [this] {
         boxes.answer(mrYes);
         main->MenuItem("mnuLogin")->trigger();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace korztest
 {
@@ -59,6 +60,27 @@ class KorzgwChannels
   private:
     static constexpr int kBreak = -1;
 
+    // What korzgw has said on a channel and the client has not read yet; an
+    // empty answer breaks the channel. Used under korzgw's lock.
+    class Answers
+    {
+      public:
+        void push(std::string answer) { queue_.push_back(std::move(answer)); }
+        // As the library's receive answers: a length, 0 for nothing, kBreak.
+        int take(std::string &out)
+        {
+            out.clear();
+            if (queue_.empty())
+                return 0;
+            out = std::move(queue_.front());
+            queue_.pop_front();
+            return out.empty() ? kBreak : int(out.size());
+        }
+
+      private:
+        std::deque<std::string> queue_;
+    };
+
     // A server answer: SystemID "01", the function, filler to byte 20, the
     // status, then the body.
     static std::string answer(const std::string &function, const std::string &status,
@@ -76,25 +98,20 @@ class KorzgwChannels
             std::lock_guard<std::mutex> g(k_.lock);
             // The login: accepted, with the host's time.
             if (line.compare(2, 4, "0201") == 0 && !k_.dead)
-                in_.push_back("02" + std::string("0202") + line.substr(6, 8) + k_.hostTime +
-                              "0000" + " 00000");
+                in_.push("02" + std::string("0202") + line.substr(6, 8) + k_.hostTime + "0000" +
+                         " 00000");
             return 0;
         }
         int recv(int, std::string &out) override
         {
             std::lock_guard<std::mutex> g(k_.lock);
-            out.clear();
-            if (in_.empty())
-                return 0;
-            out = in_.front();
-            in_.pop_front();
-            return int(out.size());
+            return in_.take(out);
         }
         int disconnect() override { return 0; }
 
       private:
         KorzgwChannels &k_;
-        std::deque<std::string> in_;
+        Answers in_;
     };
 
     class Files : public korz::FileConnection
@@ -114,7 +131,7 @@ class KorzgwChannels
                 else if (name == "F01") {
                     upCode_ = code;
                     up_.clear();
-                    out_.push_back(answer("0102", "0000", code));
+                    out_.push(answer("0102", "0000", code));
                 } else if (name == "F03") {
                     const long n = record.size() >= 32 ? std::atol(record.substr(24, 8).c_str()) : 0;
                     if (n > 0)
@@ -130,25 +147,17 @@ class KorzgwChannels
         int recv(int, std::string &out) override
         {
             std::lock_guard<std::mutex> g(k_.lock);
-            out.clear();
-            if (out_.empty())
-                return 0;
-            const std::string next = out_.front();
-            out_.pop_front();
-            if (next.empty())
-                return kBreak;
-            out = next;
-            return int(out.size());
+            return out_.take(out);
         }
         int disconnect() override { return 0; }
 
       private:
         void sendFile(const std::string &code, const std::string &bytes)
         {
-            out_.push_back(answer("0112", "0000", code));
+            out_.push(answer("0112", "0000", code));
             for (size_t at = 0; at < bytes.size(); at += 2016)
-                out_.push_back(chunk(bytes.substr(at, 2016)));
-            out_.push_back(chunk(""));
+                out_.push(chunk(bytes.substr(at, 2016)));
+            out_.push(chunk(""));
         }
         static std::string chunk(const std::string &data)
         {
@@ -163,18 +172,18 @@ class KorzgwChannels
             if (code == "003")
                 return sendFile(code, k_.bulletin);
             if (code != "U01")
-                return out_.push_back(answer("0112", "0003", code));
+                return out_.push(answer("0112", "0003", code));
             switch (k_.download) {
             case Download::Send:
                 if (k_.stored)
                     return sendFile(code, *k_.stored);
-                return out_.push_back(answer("0112", "0002", code));
+                return out_.push(answer("0112", "0002", code));
             case Download::Refuse4:
-                return out_.push_back(answer("0112", "0004", code));
+                return out_.push(answer("0112", "0004", code));
             case Download::Refuse5:
-                return out_.push_back(answer("0112", "0005", code));
+                return out_.push(answer("0112", "0005", code));
             case Download::Break:
-                return out_.push_back(std::string());
+                return out_.push(std::string());
             }
         }
         // The upload's last chunk came: korzgw answers as planned; the death
@@ -185,9 +194,9 @@ class KorzgwChannels
             if (plan == Upload::Store || plan == Upload::StoreThenDie)
                 k_.stored = up_;
             if (plan == Upload::Store || plan == Upload::StoreThenDie)
-                out_.push_back(answer("0104", "0000", upCode_));
+                out_.push(answer("0104", "0000", upCode_));
             else if (plan == Upload::Refuse4)
-                out_.push_back(answer("0104", "0004", upCode_));
+                out_.push(answer("0104", "0004", upCode_));
             if (plan != Upload::StoreThenDie && plan != Upload::DieBefore)
                 return {};
             k_.dead = true;
@@ -195,7 +204,7 @@ class KorzgwChannels
         }
 
         KorzgwChannels &k_;
-        std::deque<std::string> out_;
+        Answers out_;
         std::string upCode_, up_;
     };
 };

@@ -1153,7 +1153,16 @@ template <class Run> void runAndCompare(const Cmd &cmd, const Model &before, Lif
     const int last = life.atDeath ? life.boxesAtDeath : life.boxes.count();
     if (after.run.place < 0 && place >= 0)
         life.end();
-    holds(life, after, place, first, last);
+    try {
+        holds(life, after, place, first, last);
+    } catch (const rc::detail::CaseResult &result) {
+        // Every failure as it comes, also one shrinking cannot make again.
+        std::ostringstream shown;
+        cmd.show(shown);
+        std::fprintf(stderr, "ProfileLife: after \"%s\": %s\n", shown.str().c_str(),
+                     result.description.c_str());
+        throw;
+    }
 }
 
 struct StartOn : Cmd {
