@@ -45,7 +45,7 @@ class KorzgwChannels
     bool loggingIn = false;
     // The client is dead: whatever it still sends gets no answer.
     bool dead = false;
-    // Called on the transfer thread where the client dies.
+    // Called on the transfer thread, under the lock, where the client dies.
     std::function<void()> onDeath;
 
     std::shared_ptr<korz::MsgConnection> messages() { return std::make_shared<Messages>(*this); }
@@ -120,28 +120,23 @@ class KorzgwChannels
         explicit Files(KorzgwChannels &k) : k_(k) {}
         int send(const std::string &name, const std::string &record) override
         {
-            std::function<void()> death;
-            {
-                std::lock_guard<std::mutex> g(k_.lock);
-                if (k_.dead)
-                    return 0;
-                const std::string code = record.size() >= 27 ? record.substr(24, 3) : "";
-                if (name == "F11")
-                    download(code);
-                else if (name == "F01") {
-                    upCode_ = code;
-                    up_.clear();
-                    out_.push(answer("0102", "0000", code));
-                } else if (name == "F03") {
-                    const long n = record.size() >= 32 ? std::atol(record.substr(24, 8).c_str()) : 0;
-                    if (n > 0)
-                        up_ += record.substr(32, size_t(n));
-                    else
-                        death = uploaded();
-                }
+            std::lock_guard<std::mutex> g(k_.lock);
+            if (k_.dead)
+                return 0;
+            const std::string code = record.size() >= 27 ? record.substr(24, 3) : "";
+            if (name == "F11") {
+                download(code);
+            } else if (name == "F01") {
+                upCode_ = code;
+                up_.clear();
+                out_.push(answer("0102", "0000", code));
+            } else if (name == "F03") {
+                const long n = record.size() >= 32 ? std::atol(record.substr(24, 8).c_str()) : 0;
+                if (n > 0)
+                    up_ += record.substr(32, size_t(n));
+                else
+                    uploaded();
             }
-            if (death)
-                death();
             return 0;
         }
         int recv(int, std::string &out) override
@@ -186,21 +181,23 @@ class KorzgwChannels
                 return out_.push(std::string());
             }
         }
-        // The upload's last chunk came: korzgw answers as planned; the death
-        // it plans, to be run once the lock is let go.
-        std::function<void()> uploaded()
+        // The upload's last chunk came: korzgw answers as planned. The client
+        // dies here, as korzgw holds the lock: whoever looks sees it dead
+        // only once it is (what it left is taken).
+        void uploaded()
         {
             const Upload plan = k_.loggingIn ? k_.defaultUpload : k_.upload;
-            if (plan == Upload::Store || plan == Upload::StoreThenDie)
+            if (plan == Upload::Store || plan == Upload::StoreThenDie) {
                 k_.stored = up_;
-            if (plan == Upload::Store || plan == Upload::StoreThenDie)
                 out_.push(answer("0104", "0000", upCode_));
-            else if (plan == Upload::Refuse4)
+            } else if (plan == Upload::Refuse4) {
                 out_.push(answer("0104", "0004", upCode_));
+            }
             if (plan != Upload::StoreThenDie && plan != Upload::DieBefore)
-                return {};
+                return;
+            if (k_.onDeath)
+                k_.onDeath();
             k_.dead = true;
-            return k_.onDeath;
         }
 
         KorzgwChannels &k_;

@@ -792,7 +792,7 @@ struct Life {
             t[sub] = "";
         atDeath = t;
         boxesAtDeath = boxes.count();
-        korzgw.dead = true; // (taken under its lock by the caller, or at a rename)
+        korzgw.dead = true; // under korzgw's lock, which every caller holds
     }
     // The program is gone; what it did after its death is undone.
     void end()
@@ -906,8 +906,11 @@ struct Life {
         login->txtPassword->setText(QStringLiteral("pass1111"));
         login->cmdLoginClick();
         until([this] { return !main->Connecting(); });
+        // A program that died (at the rename that puts a folder back, before
+        // its downloads) waits for nothing more.
         until([this] {
-            return main->LoginState >= 2 && (atDeath || !main->State.Profile.DefaultUploading());
+            return atDeath ||
+                   (main->LoginState >= 2 && !main->State.Profile.DefaultUploading());
         });
         ProfileRestore::SetRenameCall(nullptr);
         std::lock_guard<std::mutex> g(korzgw.lock);
