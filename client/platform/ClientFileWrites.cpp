@@ -73,8 +73,8 @@ const char *kindOf(Written what)
 
 std::string faultPoint(Written What, const std::string &Path)
 {
-    return std::string("client/write/") + kindOf(What) + (Path.empty() || Path[0] != '/' ? "/" : "") +
-           Path;
+    return std::string("client/write/") + kindOf(What) +
+           (Path.empty() || Path[0] != '/' ? "/" : "") + Path;
 }
 
 namespace

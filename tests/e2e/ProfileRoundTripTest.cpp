@@ -171,7 +171,6 @@ class ProfileRoundTrip : public DealerFolders
                   0);
         restartOn(program);
     }
-
 };
 
 } // namespace

@@ -1,15 +1,15 @@
 // User maintenance against korzgw: the first login's password change and a
 // manager's new user.
+#include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmUserMaintain.h"
 #include "core/main/ChildWindowTable.h"
 #include "core/objects/TUserData.h"
-#include "../core/main/MainWinTestSupport.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -237,10 +237,8 @@ TEST_F(UserMaintain, AnIdGivenToAnotherPersonStartsFromTheDefaultProfile)
     EXPECT_NE(readFileBytes(copy + "VQRSETUP.ini").find("AmyOwn"), std::string::npos) << copy;
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(copy + "00000001.ini")));
     // What korzgw holds as hers is the default profile, never the old one's.
-    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"),
-              std::string::npos);
+    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
     logOut();
-    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"),
-              std::string::npos);
+    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
     korz::setChildWindowClass("TfrmFraTrade", {});
 }

@@ -426,7 +426,8 @@ void TfrmMain::mnuBSTestClick()
     // dealer's own change of the folder.
     ProfileRestore restore(folder);
     bool restored = false;
-    ProfileMark::ChangedBy(folder, [&] { restored = restore.Stage(archive) && restore.SwapIn(true); });
+    ProfileMark::ChangedBy(folder,
+                           [&] { restored = restore.Stage(archive) && restore.SwapIn(true); });
     if (!restored)
         appLog(restore.error(), 1);
     appLog("Extract no = " + std::to_string(restored ? restore.Files() : 0), 0);

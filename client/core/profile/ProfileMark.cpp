@@ -104,7 +104,8 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
     // never opened.
     if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
-    if (marked ? !ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, "") : ::unlink(path.c_str()) != 0)
+    if (marked ? !ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, "")
+               : ::unlink(path.c_str()) != 0)
         appLog(big5(marked ? "使用者設定檔：無法寫入 " : "使用者設定檔：無法刪除 ") + path, 1);
 }
 
@@ -158,8 +159,9 @@ void ProfileMark::writeSynced(const std::string &Folder, const std::string &cont
     const std::string path = userFile(Folder, ".synced");
     if (path.empty() || content.empty() || hostContent.empty())
         return;
-    if (!ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, hostContent == content ? content
-                                                                   : content + "\n" + hostContent))
+    if (!ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path,
+                                      hostContent == content ? content
+                                                             : content + "\n" + hostContent))
         appLog(big5("使用者設定檔：無法寫入 ") + path, 1);
 }
 

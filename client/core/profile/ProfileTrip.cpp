@@ -200,9 +200,9 @@ bool ProfileTrip::noneStored()
     defaultContent_ = ProfileMark::Content(user);
     appLog(big5("還原使用者設定檔"), 0);
     if (aside)
-        Tell((at_.agreedOnce()
-                  ? big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的使用者設定檔另存於 ")
-                  : big5("新使用者：採用預設的使用者設定檔，本機的設定檔另存於 ")) +
+        Tell((at_.agreedOnce() ? big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的"
+                                      "使用者設定檔另存於 ")
+                               : big5("新使用者：採用預設的使用者設定檔，本機的設定檔另存於 ")) +
              at);
     return true;
 }

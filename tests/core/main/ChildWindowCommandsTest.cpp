@@ -18,9 +18,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
-#include <gtest/gtest.h>
 
 using namespace korz;
 using namespace korztest;

@@ -14,8 +14,8 @@
 
 #include <QTemporaryDir>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace korz;
 using namespace korztest;

@@ -223,8 +223,9 @@ TEST_F(RoundTripRows, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
     boxes.clear();
     QStringList besideWhileTold;
     boxes.onShow([&](const MessageBoxRequest &) {
-        for (const QString &e : QDir(QString::fromStdString(ap->GetUsersDir()))
-                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QString &e :
+             QDir(QString::fromStdString(ap->GetUsersDir()))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             if (!besideWhileTold.contains(e))
                 besideWhileTold << e;
     });
