@@ -403,13 +403,16 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
          }},
         {"Failed",
          [this] {
-             // Where korzgw would store the profile stands a folder.
-             QFile::remove(QString::fromStdString(storedProfile()));
+             // Where korzgw would store the profile stands a folder; korzgw's
+             // copy stays as it was (kept aside meanwhile).
+             const std::string kept = storedProfile() + ".kept";
+             ASSERT_EQ(std::rename(storedProfile().c_str(), kept.c_str()), 0);
              QDir().mkpath(QString::fromStdString(storedProfile()));
              boxes.answer(mrYes);
              main->MenuItem("mnuLogin")->trigger();
              flushDeletes();
              QDir().rmdir(QString::fromStdString(storedProfile()));
+             ASSERT_EQ(std::rename(kept.c_str(), storedProfile().c_str()), 0);
              EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
          }},
         {"TimedOut",

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <climits>
 #include <cstdlib>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -140,11 +141,18 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     at.damaged = at.damaged || folderDamaged;
     at.holdsFiles = !at.content.empty() || folderDamaged;
     // A folder whose host copy is gone holds the dealer's only copy: marked,
-    // it is kept even as it last agreed.
+    // it is kept even as it last agreed. Unmarked, a folder that is not what
+    // it agreed with holds changes whose mark could not be written; but not
+    // one that holds only Group.ini: the copy a login makes into a folder
+    // that lost its files, the one write into it the client does not mark.
+    std::vector<std::string> names;
+    const bool onlyGroupIni = ArchiveFiles::FolderFiles(Folder, names) && names.size() == 1 &&
+                              strcasecmp(names[0].c_str(), "Group.ini") == 0;
     at.keep = at.damaged ? at.holdsFiles
                          : !at.content.empty() &&
                                (marked ? at.content != at.synced || at.hostSynced == NoHostCopy
-                                       : !at.synced.empty() && at.content != at.synced);
+                                       : !at.synced.empty() && at.content != at.synced &&
+                                             !onlyGroupIni);
     ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);

@@ -94,9 +94,13 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderForChangesTheHostHasNotConfirmed)
          },
          false},
         // Its mark could not be written (a full disk): the folder is not what
-        // it agreed with, so it is kept all the same.
+        // it agreed with, so it is kept all the same; but not for a Group.ini
+        // alone, which a login copies unmarked into a folder that lost its
+        // files.
         {"a change nobody marked",
-         [](ProfileMarks &, const std::string &f) { write(f + "Group.ini", "[b]"); }, true},
+         [](ProfileMarks &, const std::string &f) { write(f + "VQRSETUP.ini", "[g]"); }, true},
+        {"nothing but another Group.ini, unmarked",
+         [](ProfileMarks &, const std::string &f) { write(f + "Group.ini", "[b]"); }, false},
         {"the folder emptied after a mark",
          [](ProfileMarks &, const std::string &f) {
              MarkProfileChanged();
@@ -174,7 +178,7 @@ TEST_F(ProfileMarks, OnlyTheConfirmationOfWhatWasPackedClearsTheMark)
     // What the windows store while marks do not count is no mark.
     {
         const ProfileMark::JudgedByContent judgedByContent;
-        write(folder + "Group.ini", "[c]");
+        write(folder + "Window.ini", "[c]");
         EXPECT_TRUE(MarkProfileChanged());
         EXPECT_FALSE(ProfileChanged);
     }
