@@ -156,10 +156,12 @@ void ModalWait::endWaitsOf(QObject *window)
 void ModalWait::turn(int waitMs)
 {
     const ModalWait wait;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (waitMs <= 0)
+    if (waitMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
-    // The timer bounds the wait: its own event ends it when nothing else came.
+    }
+    // What is pending, else the next event to come; the timer bounds the
+    // wait, its own event ending it when nothing else came.
     QTimer bound;
     bound.setSingleShot(true);
     bound.start(waitMs);

@@ -66,9 +66,9 @@ class ModalWait
     // A modal window closed: the waits it owns (a file dialog it opened) end.
     static void endWaitsOf(QObject *window);
     // One pass of the event loop inside a wait of its own, for a wait that
-    // polls (the logout's upload wait): what is pending is handled, then the
-    // pass waits up to waitMs for the next event (what it waits for, posted
-    // from another thread) and handles it.
+    // polls (the logout's upload wait): what is pending is handled or, when
+    // nothing is, the next event to come (what it waits for, posted from
+    // another thread), waitMs at most.
     static void turn(int waitMs = 0);
     // Tests: runs act once, when the next loop starts (inside its wait), so a
     // test delivers what arrives while a loop is open without a screen.
