@@ -82,12 +82,17 @@ namespace
 
 std::atomic<WriteSeen> writeSeen{nullptr};
 
-// The fault point of the write: 0, or the errno the test made it fail with.
-int failed(Written What, const std::string &Path)
+// The fault point of the write (its name made once for a file appended to):
+// 0, or the errno the test made it fail with.
+int failed(Written What, const std::string &Path, const std::string &Point)
 {
     if (const WriteSeen seen = writeSeen.load())
         seen(What, Path);
-    return fiu_fail(faultPoint(What, Path).c_str());
+    return fiu_fail(Point.c_str());
+}
+int failed(Written What, const std::string &Path)
+{
+    return failed(What, Path, faultPoint(What, Path));
 }
 
 } // namespace
@@ -243,7 +248,8 @@ static bool replaceWhole(Written What, const std::string &Dest, const std::strin
         Error);
 }
 
-AppendFile::AppendFile(Written What, const std::string &Path) : what_(What), path_(Path)
+AppendFile::AppendFile(Written What, const std::string &Path)
+    : what_(What), path_(Path), point_(faultPoint(What, Path))
 {
     if (howOf(What) != How::Appended) {
         why_ = whyText(howOf(What) == How::Replaced ? Why::OnlyReplaced : Why::OwnWriter);
@@ -287,7 +293,7 @@ bool AppendFile::append(const std::string &Bytes)
 {
     if (fd_ < 0)
         return false;
-    if (const int failure = failed(what_, path_)) {
+    if (const int failure = failed(what_, path_, point_)) {
         errno = failure;
         return false;
     }

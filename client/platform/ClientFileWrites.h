@@ -120,7 +120,7 @@ class AppendFile
 
   private:
     Written what_;
-    std::string path_;
+    std::string path_, point_;
     int fd_ = -1;
     std::string why_;
 };
