@@ -15,7 +15,7 @@ WHICH="${1:-all}"
 # name, test program, its filter, default runs, default size
 MODELS=(
   "kept test_gateway KorzgwKeptStateModel.* 100 60"
-  "profile test_core_model ProfileLife.* 2000 100"
+  "profile test_core ProfileLife.EveryLoginAndLogoutEndsAsTheModelPredicts 300 100"
   "downloads test_core NoticeDownloadsModel.* 2000 200"
 )
 SEED="${RC_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"

@@ -2,6 +2,9 @@
 
 #include "platform/ClientFiles.h"
 
+#include <fiu.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,29 +20,37 @@ namespace ClientFiles
 const std::vector<OwnWrite> &ownWrites()
 {
     static const std::vector<OwnWrite> writes = {
-        {Written::IniFile, "DATA/Users/USER/*.ini", How::Replaced},
-        {Written::ProgramIniCopy, "DATA/KORZClient.ini", How::Replaced},
-        {Written::ProgramIni, "DATA/KORZClient.ini", How::Appended},
-        {Written::ProfileSource, "DATA/Ziravor.ini.ini", How::Replaced},
-        {Written::SessionIni, "DATA/FIX_USER_0/korzMsgSvr.ini", How::Replaced},
-        {Written::SystemLog, "DATA/Log/S*.log", How::Appended},
-        {Written::DailyTrades, "DATA/Log/AllDailyTrades-*.dat", How::Appended},
-        {Written::SavedLog, "EXPORTS/*.log", How::Replaced},
-        {Written::CsvExport, "EXPORTS/*.csv", How::Replaced},
-        {Written::QuotaUpload, "DATA/UpLoad/*", How::Replaced},
-        {Written::QuotaExport, "EXPORTS/*.txt", How::Replaced},
-        {Written::SuspendedUpload, "DATA/UpLoad/*.tmp", How::Replaced},
-        {Written::Download, "DATA/DownLoad/*", How::Replaced},
-        {Written::LoginCopy, "DATA/Users/USER/Group.ini", How::Replaced},
-        {Written::BrokerList, "DATA/SystemData/plixBrokerList", How::Replaced},
-        {Written::ArchiveMember, "DATA/Users/USER/*", How::Replaced},
-        {Written::Archive, "DATA/UpLoad/UserProfile.tar.gz", How::Replaced},
-        {Written::Printout, "EXPORTS/*.pdf", How::Replaced},
-        {Written::Registry, "CONFIG/registry.ini", How::Replaced},
-        {Written::InstanceLock, "CONFIG/instance-*.lock", How::Locked},
-        {Written::ProfileMark, "DATA/UpLoad/USER.changed", How::Replaced},
-        {Written::ProfileCopy, "EXPORTS/UserProfile-local-*/*", How::Replaced},
-        {Written::ProfileDefault, "DATA/DownLoad/UserProfile.tar.gz", How::Replaced},
+        {Written::IniFile, "IniFile", "DATA/Users/USER/*.ini", How::Replaced},
+        {Written::IniFile, "IniFile", "DATA/KORZClient.ini", How::Replaced},
+        {Written::IniFile, "IniFile", "CONFIG/*.ini", How::Replaced},
+        {Written::ProgramIniCopy, "ProgramIniCopy", "DATA/KORZClient.ini", How::Replaced},
+        {Written::ProgramIni, "ProgramIni", "DATA/KORZClient.ini", How::Appended},
+        {Written::ProfileSource, "ProfileSource", "DATA/Ziravor.ini.ini", How::Replaced},
+        {Written::SessionIni, "SessionIni", "DATA/Log/FIX_*_*/korzMsgSvr.ini", How::Replaced},
+        {Written::SystemLog, "SystemLog", "DATA/Log/S*.log", How::Appended},
+        {Written::DailyTrades, "DailyTrades", "DATA/Log/AllDailyTrades-*.dat", How::Appended},
+        {Written::SavedLog, "SavedLog", "EXPORTS/*.log", How::Replaced},
+        {Written::CsvExport, "CsvExport", "EXPORTS/*.csv", How::Replaced},
+        {Written::QuotaUpload, "QuotaUpload", "DATA/UpLoad/*", How::Replaced},
+        {Written::QuotaExport, "QuotaExport", "EXPORTS/*.txt", How::Replaced},
+        {Written::SuspendedUpload, "SuspendedUpload", "DATA/UpLoad/*.tmp", How::Replaced},
+        {Written::Download, "Download", "DATA/DownLoad/*", How::Replaced},
+        {Written::Download, "Download", "DATA/SystemData/*", How::Replaced},
+        {Written::Bulletin, "Bulletin", "DATA/SystemData/Bulletin.dat", How::Replaced},
+        {Written::BrokerList, "BrokerList", "DATA/SystemData/plixBrokerList", How::Replaced},
+        {Written::ArchiveMember, "ArchiveMember", "DATA/SystemData/*", How::Replaced},
+        {Written::ArchiveMember, "ArchiveMember", "DATA/Users/USER.restore-*/*", How::Replaced},
+        {Written::Archive, "Archive", "DATA/UpLoad/UserProfile.tar.gz", How::Replaced},
+        {Written::Printout, "Printout", "EXPORTS/*.pdf", How::Replaced},
+        {Written::Registry, "Registry", "CONFIG/registry.ini", How::Replaced},
+        {Written::InstanceLock, "InstanceLock", "CONFIG/instance-*.lock", How::Locked},
+        {Written::ProfileMark, "ProfileMark", "DATA/UpLoad/USER.changed", How::Replaced},
+        {Written::ProfileMark, "ProfileMark", "DATA/UpLoad/USER.synced", How::Replaced},
+        {Written::ProfileCopy, "ProfileCopy", "EXPORTS/UserProfile-local-*/*", How::Replaced},
+        {Written::ProfileCopy, "ProfileCopy", "DATA/Users/USER.restore-*/*", How::Replaced},
+        {Written::ProfileDefault, "ProfileDefault", "DATA/DownLoad/UserProfile.tar.gz",
+         How::Replaced},
+        {Written::ProfileDefault, "ProfileDefault", "DATA/Users/USER/Group.ini", How::Replaced},
     };
     return writes;
 }
@@ -51,6 +62,45 @@ How howOf(Written what)
             return w.how;
     // Every kind has its row (ClientFiles/OwnWrites walks them).
     return How::Replaced;
+}
+
+const char *kindOf(Written what)
+{
+    for (const OwnWrite &w : ownWrites())
+        if (w.what == what)
+            return w.kind;
+    return "";
+}
+
+std::string faultPoint(Written What, const std::string &Path)
+{
+    return std::string("client/write/") + kindOf(What) +
+           (Path.empty() || Path[0] != '/' ? "/" : "") + Path;
+}
+
+namespace
+{
+
+std::atomic<WriteSeen> writeSeen{nullptr};
+
+// The fault point of the write (its name made once for a file appended to):
+// 0, or the errno the test made it fail with.
+int failed(Written What, const std::string &Path, const std::string &Point)
+{
+    if (const WriteSeen seen = writeSeen.load())
+        seen(What, Path);
+    return fiu_fail(Point.c_str());
+}
+int failed(Written What, const std::string &Path)
+{
+    return failed(What, Path, faultPoint(What, Path));
+}
+
+} // namespace
+
+WriteSeen setWriteSeen(WriteSeen Seen)
+{
+    return writeSeen.exchange(Seen);
 }
 
 bool writeAll(int fd, const void *data, size_t n)
@@ -86,10 +136,11 @@ static std::string notReplaced(Written What)
 }
 
 // A file replaced whole: written fresh beside Dest and renamed over it.
-static bool replaceWhole(const std::string &Dest,
+static bool replaceWhole(Written What, const std::string &Dest,
                          const std::function<bool(int fd, std::string *error)> &Fill,
                          std::string *Error);
-static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std::string *Error);
+static bool replaceWhole(Written What, const std::string &Dest, const std::string &Bytes,
+                         std::string *Error);
 
 bool writeAtomically(Written What, const std::string &Dest,
                      const std::function<bool(int fd, std::string *error)> &Fill,
@@ -97,7 +148,7 @@ bool writeAtomically(Written What, const std::string &Dest,
 {
     if (howOf(What) != How::Replaced)
         return refuse(Error, Act::Write, Dest, notReplaced(What));
-    return replaceWhole(Dest, Fill, Error);
+    return replaceWhole(What, Dest, Fill, Error);
 }
 
 bool writeAtomically(Written What, const std::string &Dest, const std::string &Bytes,
@@ -105,7 +156,7 @@ bool writeAtomically(Written What, const std::string &Dest, const std::string &B
 {
     if (howOf(What) != How::Replaced)
         return refuse(Error, Act::Write, Dest, notReplaced(What));
-    return replaceWhole(Dest, Bytes, Error);
+    return replaceWhole(What, Dest, Bytes, Error);
 }
 
 namespace
@@ -136,10 +187,13 @@ int freshFileBeside(const std::string &Dest, std::string &temp, std::string *Err
 }
 
 // The fresh file, written (ok) and closed (closed), takes Dest's name.
-bool takeName(const std::string &temp, const std::string &Dest, bool ok, bool closed,
+bool takeName(Written What, const std::string &temp, const std::string &Dest, bool ok, bool closed,
               std::string *Error)
 {
-    if (!ok || !closed || ::rename(temp.c_str(), Dest.c_str()) != 0) {
+    const int failure = ok && closed ? failed(What, Dest) : 0;
+    if (!ok || !closed || failure || ::rename(temp.c_str(), Dest.c_str()) != 0) {
+        if (failure)
+            errno = failure;
         if (ok)
             refuse(Error, Act::Write, Dest, std::strerror(errno));
         ::unlink(temp.c_str());
@@ -150,7 +204,7 @@ bool takeName(const std::string &temp, const std::string &Dest, bool ok, bool cl
 
 } // namespace
 
-static bool replaceWhole(const std::string &Dest,
+static bool replaceWhole(Written What, const std::string &Dest,
                          const std::function<bool(int fd, std::string *error)> &Fill,
                          std::string *Error)
 {
@@ -160,7 +214,7 @@ static bool replaceWhole(const std::string &Dest,
         return false;
     const bool ok = Fill(fd, Error);
     const bool closed = ::close(fd) == 0;
-    return takeName(temp, Dest, ok, closed, Error);
+    return takeName(What, temp, Dest, ok, closed, Error);
 }
 
 bool writeAtomicallyByName(Written What, const std::string &Dest,
@@ -174,18 +228,19 @@ bool writeAtomicallyByName(Written What, const std::string &Dest,
     if (fd < 0)
         return false;
     if (::close(fd) != 0)
-        return takeName(temp, Dest, true, false, Error);
+        return takeName(What, temp, Dest, true, false, Error);
     if (!Fill(temp)) {
         refuse(Error, Act::Write, Dest, whyText(Why::NotWritten));
-        return takeName(temp, Dest, false, true, Error);
+        return takeName(What, temp, Dest, false, true, Error);
     }
-    return takeName(temp, Dest, true, true, Error);
+    return takeName(What, temp, Dest, true, true, Error);
 }
 
-static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std::string *Error)
+static bool replaceWhole(Written What, const std::string &Dest, const std::string &Bytes,
+                         std::string *Error)
 {
     return replaceWhole(
-        Dest,
+        What, Dest,
         [&](int fd, std::string *error) {
             if (writeAll(fd, Bytes.data(), Bytes.size()))
                 return true;
@@ -195,6 +250,7 @@ static bool replaceWhole(const std::string &Dest, const std::string &Bytes, std:
 }
 
 AppendFile::AppendFile(Written What, const std::string &Path)
+    : what_(What), path_(Path), point_(faultPoint(What, Path))
 {
     if (howOf(What) != How::Appended) {
         why_ = whyText(howOf(What) == How::Replaced ? Why::OnlyReplaced : Why::OwnWriter);
@@ -236,7 +292,13 @@ AppendFile::~AppendFile()
 
 bool AppendFile::append(const std::string &Bytes)
 {
-    return fd_ >= 0 && writeAll(fd_, Bytes.data(), Bytes.size());
+    if (fd_ < 0)
+        return false;
+    if (const int failure = failed(what_, path_, point_)) {
+        errno = failure;
+        return false;
+    }
+    return writeAll(fd_, Bytes.data(), Bytes.size());
 }
 
 bool appendFile(Written What, const std::string &Path, const std::string &Bytes, std::string *Error)

@@ -33,7 +33,7 @@ enum class Written {
     QuotaExport,     // the quotas exported by the dealer
     SuspendedUpload, // the suspended list declared
     Download,        // every file downloaded from korzgw
-    LoginCopy,       // a file copied or made empty at the login
+    Bulletin,        // the announcements made empty when the login cannot fetch them
     BrokerList,      // the broker list of the login table
     ArchiveMember,   // a file an archive unpacks
     Archive,         // an archive packed
@@ -54,14 +54,29 @@ enum class How {
 // A write of the client, by where it lies ("DATA/" the data folder,
 // "PROGRAM/" the program's folder, "CONFIG/" the per-user settings folder,
 // USER the user folder's name, "*" any name, "EXPORTS/" wherever the dealer
-// saves).
+// saves). A kind that writes in several places has a row for each, all of one
+// way.
 struct OwnWrite {
     Written what;
+    const char *kind; // the kind's name, as its fault point names it
     const char *name;
     How how;
 };
 const std::vector<OwnWrite> &ownWrites();
 How howOf(Written what);
+const char *kindOf(Written what);
+
+// Every write has a fault point (libfiu), named "client/write/" + its kind's
+// name + the file's path (for example "client/write/ProfileMark/home/x/
+// UpLoad/dealer1.synced"): a test enables one, or every write of a kind with
+// "client/write/ProfileMark/*", in this process (fiu_enable from
+// fiu-control.h) and the write fails as the disk would, with the failnum it
+// gave as errno (ENOSPC, EIO), and what stood at the name as it was.
+std::string faultPoint(Written What, const std::string &Path);
+// Tests: told every write's kind and path at its fault point, from whatever
+// thread writes; the previous one.
+using WriteSeen = void (*)(Written What, const std::string &Path);
+WriteSeen setWriteSeen(WriteSeen Seen);
 
 // Writes all n bytes to fd, through short writes and interrupts.
 bool writeAll(int fd, const void *data, size_t n);
@@ -113,6 +128,8 @@ class AppendFile
     bool append(const std::string &Bytes);
 
   private:
+    Written what_;
+    std::string path_, point_;
     int fd_ = -1;
     std::string why_;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
+#include <QTimer>
 #include <utility>
 
 namespace korz
@@ -152,10 +153,19 @@ void ModalWait::endWaitsOf(QObject *window)
         closeWaitsOf(window, false);
 }
 
-void ModalWait::turn()
+void ModalWait::turn(int waitMs)
 {
     const ModalWait wait;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (waitMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    // What is pending, else the next event to come; the timer bounds the
+    // wait, its own event ending it when nothing else came.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(waitMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void ModalWait::atNextLoop(std::function<void()> act)

@@ -66,8 +66,10 @@ class ModalWait
     // A modal window closed: the waits it owns (a file dialog it opened) end.
     static void endWaitsOf(QObject *window);
     // One pass of the event loop inside a wait of its own, for a wait that
-    // polls (the logout's upload wait).
-    static void turn();
+    // polls (the logout's upload wait): what is pending is handled or, when
+    // nothing is, the next event to come (what it waits for, posted from
+    // another thread), waitMs at most.
+    static void turn(int waitMs = 0);
     // Tests: runs act once, when the next loop starts (inside its wait), so a
     // test delivers what arrives while a loop is open without a screen.
     static void atNextLoop(std::function<void()> act);

@@ -21,7 +21,10 @@ class DealerFolders : public SessionAtGateway
         if (!loginWindow())
             main->MenuItem("mnuLogin")->trigger();
         logIn("0001", "dealer1", "pass1111");
-        settle();
+        // The login's last word on the profile: korzgw's answer to the
+        // default profile's upload, when the login sent one.
+        ASSERT_TRUE(waitFor([this] { return !main->State.Profile.DefaultUploading(); }))
+            << logText();
     }
     void logOut()
     {

@@ -350,8 +350,10 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     openTradeWindow();
     saveGroup("Morning");
     const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
-    // Where korzgw would store the profile stands a folder: the store fails.
-    QFile::remove(QString::fromStdString(storedProfile()));
+    // Where korzgw would store the profile stands a folder: the store fails,
+    // and korzgw's copy stays as it was (kept aside meanwhile).
+    const std::string kept = storedProfile() + ".kept";
+    ASSERT_EQ(std::rename(storedProfile().c_str(), kept.c_str()), 0);
     QDir().mkpath(QString::fromStdString(storedProfile()));
 
     boxes.answer(mrYes);
@@ -359,13 +361,16 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     flushDeletes();
     EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1)) << logText();
     EXPECT_FALSE(log->contains(big5("完成更新使用者設定檔")));
-    // korzgw's F04 said "0004": the upload's status is "004" and that digit.
-    EXPECT_TRUE(log->has(big5("使用者設定檔上傳完成[") + "44", 0)) << logText();
+    // korzgw's F04 said "0004": the upload's status is "004" and that digit,
+    // and it is not said done.
+    EXPECT_TRUE(log->has(big5("使用者設定檔上傳未完成[") + "44", 0)) << logText();
+    EXPECT_FALSE(log->contains(big5("使用者設定檔上傳完成"))) << logText();
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
 
     // korzgw stores again: the next login keeps the group, its logout sends it.
     QDir().rmdir(QString::fromStdString(storedProfile()));
+    ASSERT_EQ(std::rename(kept.c_str(), storedProfile().c_str()), 0);
     main->MenuItem("mnuLogin")->trigger();
     logIn("0001", "dealer1", "pass1111");
     QMenu *groups = main->Menu().menu("MnuWindowsList");
@@ -398,13 +403,16 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
          }},
         {"Failed",
          [this] {
-             // Where korzgw would store the profile stands a folder.
-             QFile::remove(QString::fromStdString(storedProfile()));
+             // Where korzgw would store the profile stands a folder; korzgw's
+             // copy stays as it was (kept aside meanwhile).
+             const std::string kept = storedProfile() + ".kept";
+             ASSERT_EQ(std::rename(storedProfile().c_str(), kept.c_str()), 0);
              QDir().mkpath(QString::fromStdString(storedProfile()));
              boxes.answer(mrYes);
              main->MenuItem("mnuLogin")->trigger();
              flushDeletes();
              QDir().rmdir(QString::fromStdString(storedProfile()));
+             ASSERT_EQ(std::rename(kept.c_str(), storedProfile().c_str()), 0);
              EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
          }},
         {"TimedOut",

@@ -171,7 +171,6 @@ class ProfileRoundTrip : public DealerFolders
                   0);
         restartOn(program);
     }
-
 };
 
 } // namespace
@@ -223,12 +222,13 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Base"},
          big5("無法下載使用者設定檔[125]"),
          "it is a symbolic link"},
+        // As after the user's removal, when his ID names another person.
         {"korzgw holds none",
          [&] { return std::remove(stored().c_str()) == 0; },
-         {"Base"},
          {},
          {"Base"},
-         big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔"),
+         {},
+         big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的使用者設定檔另存於 "),
          ""},
         {"the stored archive's third member fails",
          [&] {
@@ -331,19 +331,16 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          {"Mine_afterLog"},
          big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
          ""},
-        {"a file of the folder korzgw's restored copy lacks, then a change not uploaded",
+        {"a file written into the folder whose mark was lost, korzgw's copy changed elsewhere",
          [&] {
              storeElsewhere(stored(), users(program), "Host_Lacks");
              writeFileBytes(users(program) + "/Local.ini", "[Local]\r\nkey=Own_File\r\n");
-             logInDealer();
-             setGroup("Mine_afterOwn");
-             forcedOut();
              return true;
          },
-         {"Host_Lacks", "Own_File", "Mine_afterOwn"},
-         {},
-         {"Own_File", "Mine_afterOwn"},
-         big5("保留本機的使用者設定檔：本機的變更尚未上傳主機"),
+         {"Base", "Host_Lacks"},
+         {"Base", "Own_File"},
+         {"Host_Lacks"},
+         big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 "),
          ""},
         {"the mark .changed a FIFO over an unchanged folder",
          [&] { return ::mkfifo((marks(program) + ".changed").c_str(), 0644) == 0; },
@@ -521,8 +518,9 @@ TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile
 
 // Window groups have no bound, so a dealer can make a profile past the
 // 1 MB korzgw stores (about a thousand groups): korzgw refuses its upload,
-// the dealer is told in a box with his folder, and the folder stays marked,
-// kept over korzgw's older copy at the next login.
+// the dealer is told in a box with his folder why and what makes it smaller,
+// and the folder stays marked, kept over korzgw's older copy at the next
+// login.
 TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
 {
     restartOn(program);
@@ -544,10 +542,15 @@ TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
     boxes.clear();
     logOut();
     EXPECT_EQ(readFileBytes(stored()), before) << "korzgw keeps its copy";
+    // The box says why, and what makes the profile smaller; the log does not
+    // say the upload was done.
     bool told = false;
     for (const auto &b : boxes.shown())
-        told = told || b.request.text.contains(QString::fromStdString(users(program)));
-    EXPECT_TRUE(told) << logText();
+        told = told || (b.request.text.contains(QString::fromStdString(users(program))) &&
+                        b.request.text.contains(QString::fromUtf8("超過主機保存的 1 MB")) &&
+                        b.request.text.contains(QString::fromUtf8("刪除視窗組合")));
+    EXPECT_TRUE(told) << shownText();
+    EXPECT_FALSE(log->contains(big5("使用者設定檔上傳完成"))) << logText();
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks(program) + ".changed")));
     logInDealer();
     EXPECT_TRUE(holds(folderFiles(users(program)), "Many")) << logText();

@@ -1,12 +1,15 @@
 // User maintenance against korzgw: the first login's password change and a
 // manager's new user.
+#include "../core/main/MainWinTestSupport.h"
 #include "MainWindowLogin.h"
 #include "admin/AdminWindows.h"
 #include "admin/TfrmUserMaintain.h"
+#include "core/main/ChildWindowTable.h"
 #include "core/objects/TUserData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -39,6 +42,23 @@ class UserMaintain : public MainWindowAtGateway
     bool windowIn(UserState s)
     {
         return waitFor([this, s] { return window() && window()->engine().state() == s; });
+    }
+    // Adds amy of 0001, a dealer of FRA from the next day, as a manager
+    // types her in; she is listed once korzgw took her.
+    void addAmy(korz::TfrmUserMaintain *w)
+    {
+        const int users = w->CboUserName->count();
+        QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+        ASSERT_EQ(w->engine().state(), UserState::Adding);
+        w->cboUserBrokerID->setEditText("0001");
+        w->edtUser_ID->setText("amy");
+        w->edtName->setText("Amy");
+        w->edtUserPwd->setText("amy12345");
+        w->edtUserpwdConfirm->setText("amy12345");
+        w->nextDay[korz::UserRight::Fra]->setChecked(true);
+        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([w, users] { return w->CboUserName->count() == users + 1; }))
+            << logText();
     }
 };
 
@@ -80,17 +100,8 @@ TEST_F(UserMaintain, AManagersNewUserLogsInFromKorzgwsNextDay)
     ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
     korz::TfrmUserMaintain *w = window();
     ASSERT_EQ(w->CboUserName->count(), 3); // dealer1, manager1, newuser
-    QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
-    ASSERT_EQ(w->engine().state(), UserState::Adding);
-    w->cboUserBrokerID->setEditText("0001");
-    w->edtUser_ID->setText("amy");
-    w->edtName->setText("Amy");
-    w->edtUserPwd->setText("amy12345");
-    w->edtUserpwdConfirm->setText("amy12345");
-    w->nextDay[korz::UserRight::Fra]->setChecked(true);
-    QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
     // Accepted, then the user file again after the pause, amy selected.
-    ASSERT_TRUE(waitFor([w] { return w->CboUserName->count() == 4; })) << logText();
+    ASSERT_NO_FATAL_FAILURE(addAmy(w));
     EXPECT_EQ(w->edtUser_ID->text(), "amy");
     EXPECT_EQ(w->CboUserStatus->currentIndex(), -1); // no status today yet
     EXPECT_EQ(w->cboNextDayStatus->currentText(), "ACTIVE");
@@ -158,4 +169,76 @@ TEST_F(UserMaintain, AMalformedUserQueryIsRefusedWithItsOwnText)
     w->btnUserQueryClick(); // as after an accepted change
     ASSERT_TRUE(windowIn(UserState::Idle)) << logText();
     EXPECT_EQ(boxes.lastText().toStdString(), "查詢使用者資料錯誤\r\n[查詢使用者資料格式錯誤]");
+}
+
+// A user removed and his ID given to another person: the new person's login
+// on the PC where the old one worked neither takes nor sends the old one's
+// folder. It is set aside whole in the dealer's folder for files, named in a
+// box; the new person starts from the default profile, which goes up as his.
+TEST_F(UserMaintain, AnIdGivenToAnotherPersonStartsFromTheDefaultProfile)
+{
+    const auto manage = [this](const std::function<void(korz::TfrmUserMaintain *)> &act) {
+        logIn("0001", "manager1", "boss1111");
+        main->mnuUserMaintainClick();
+        ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+        act(window());
+        boxes.answer(mrYes); // "確定登出系統？"
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        EXPECT_EQ(gw().gw.command("nextday"), "OK 1");
+        main->MenuItem("mnuLogin")->trigger();
+    };
+    const auto addAmy = [this](korz::TfrmUserMaintain *w) { this->addAmy(w); };
+    const auto logOut = [this] {
+        boxes.answer(mrYes);
+        main->MenuItem("mnuLogin")->trigger();
+        flushDeletes();
+        main->MenuItem("mnuLogin")->trigger();
+    };
+    korz::setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
+    manage(addAmy);
+    // The first amy works on this PC and keeps a window group.
+    logIn("0001", "amy", "amy12345");
+    const std::string folder = program.root() + "Users/amy/";
+    ASSERT_TRUE(waitFor([this] { return !main->State.Profile.DefaultUploading(); }));
+    (new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)")))->Show();
+    saveGroup("AmyOwn");
+    logOut();
+    ASSERT_NE(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
+
+    // She is removed; another person is given her ID.
+    manage([this](korz::TfrmUserMaintain *w) {
+        const int users = w->CboUserName->count();
+        const int amy = w->CboUserName->findText("amy", Qt::MatchStartsWith);
+        ASSERT_GE(amy, 0);
+        emit w->CboUserName->activated(amy);
+        boxes.answer(mrYes); // "確定刪除使用者資料？"
+        QTest::mouseClick(w->btnUserDel, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([this, w, users] {
+            return window() && w->engine().state() == UserState::Browsing &&
+                   w->CboUserName->count() == users;
+        })) << logText();
+    });
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(storedProfile("amy"))));
+    manage(addAmy);
+
+    boxes.clear();
+    logIn("0001", "amy", "amy12345");
+    ASSERT_TRUE(waitFor([this] { return !main->State.Profile.DefaultUploading(); }));
+    EXPECT_EQ(readFileBytes(folder + "VQRSETUP.ini").find("AmyOwn"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "00000001.ini")));
+    const std::string told = shownText();
+    const std::string aside = program.root() + "Exports/amy/UserProfile-local-";
+    EXPECT_NE(told.find("主機沒有此使用者的設定檔：採用預設的使用者設定檔"), std::string::npos)
+        << told;
+    const size_t at = told.find(aside);
+    ASSERT_NE(at, std::string::npos) << told;
+    const std::string copy = told.substr(at, told.find('\n', at) - at);
+    EXPECT_NE(readFileBytes(copy + "VQRSETUP.ini").find("AmyOwn"), std::string::npos) << copy;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(copy + "00000001.ini")));
+    // What korzgw holds as hers is the default profile, never the old one's.
+    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
+    logOut();
+    EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
+    korz::setChildWindowClass("TfrmFraTrade", {});
 }

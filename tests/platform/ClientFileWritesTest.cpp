@@ -10,8 +10,13 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#define FIU_ENABLE 1
+#include <fiu-control.h>
+#include <fiu.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -193,3 +198,80 @@ INSTANTIATE_TEST_SUITE_P(ClientFiles, OwnWrites, ::testing::ValuesIn(ClientFiles
                                  id += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return id;
                          });
+
+// A kind that writes in several places writes them all one way (howOf takes
+// the first row).
+TEST(OwnWriteRows, EveryRowOfAKindIsWrittenOneWay)
+{
+    for (const ClientFiles::OwnWrite &w : ClientFiles::ownWrites()) {
+        EXPECT_EQ(w.how, ClientFiles::howOf(w.what)) << w.name;
+        EXPECT_STREQ(w.kind, ClientFiles::kindOf(w.what)) << w.name;
+    }
+}
+
+// Each write's fault point fails it as the disk would (the failnum as the
+// reason) and leaves what stood at its name; a point of another file, or
+// one disabled, fails nothing.
+TEST(WriteFaultPoints, AFailedWriteLeavesTheFileAsItWas)
+{
+    ASSERT_EQ(fiu_init(0), 0);
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/Group.ini";
+    const std::string point = ClientFiles::faultPoint(ClientFiles::Written::IniFile, path);
+    EXPECT_EQ(point, "client/write/IniFile" + path);
+    const struct {
+        const char *way;
+        std::function<bool(std::string *error)> write;
+    } ways[] = {
+        {"replaced",
+         [&](std::string *error) {
+             return ClientFiles::writeAtomically(ClientFiles::Written::IniFile, path, "new\r\n",
+                                                 error);
+         }},
+        {"replaced by its name",
+         [&](std::string *error) {
+             return ClientFiles::writeAtomicallyByName(
+                 ClientFiles::Written::IniFile, path,
+                 [](const std::string &temp) {
+                     korztest::writeFileBytes(temp, "new\r\n");
+                     return true;
+                 },
+                 error);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        korztest::writeFileBytes(path, "old\r\n");
+        for (const int failure : {ENOSPC, EIO}) {
+            ASSERT_EQ(fiu_enable(point.c_str(), failure, nullptr, FIU_ONETIME), 0);
+            std::string error;
+            EXPECT_FALSE(way.write(&error));
+            EXPECT_EQ(error, big5("無法寫入 ") + path + big5("：") + std::strerror(failure));
+            EXPECT_EQ(korztest::readFileBytes(path), "old\r\n");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+            // A point that failed once stays in libfiu's table, hiding a
+            // pattern enabled later, until it is disabled.
+            fiu_disable(point.c_str());
+        }
+        // The point failed once; a point of every IniFile write only while on.
+        ASSERT_EQ(fiu_enable("client/write/ProfileMark/*", ENOSPC, nullptr, 0), 0);
+        EXPECT_TRUE(way.write(nullptr));
+        fiu_disable("client/write/ProfileMark/*");
+        ASSERT_EQ(fiu_enable("client/write/IniFile/*", ENOSPC, nullptr, 0), 0);
+        EXPECT_FALSE(way.write(nullptr));
+        fiu_disable("client/write/IniFile/*");
+        EXPECT_TRUE(way.write(nullptr));
+        EXPECT_EQ(korztest::readFileBytes(path), "new\r\n");
+    }
+    // A file appended to: the piece is not written.
+    const std::string log = dir.path().toStdString() + "/S20260302.log";
+    ClientFiles::AppendFile file(ClientFiles::Written::SystemLog, log);
+    ASSERT_TRUE(file.append("one\r\n"));
+    const std::string logPoint = ClientFiles::faultPoint(ClientFiles::Written::SystemLog, log);
+    ASSERT_EQ(fiu_enable(logPoint.c_str(), ENOSPC, nullptr, FIU_ONETIME), 0);
+    EXPECT_FALSE(file.append("two\r\n"));
+    EXPECT_EQ(errno, ENOSPC);
+    fiu_disable(logPoint.c_str());
+    EXPECT_TRUE(file.append("three\r\n"));
+    EXPECT_EQ(korztest::readFileBytes(log), "one\r\nthree\r\n");
+}

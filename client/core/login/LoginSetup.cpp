@@ -49,16 +49,9 @@ std::string downDir()
     return plixAP ? plixAP->GetDownLoadDir() : std::string();
 }
 
-ProfilePlaces profilePlaces()
-{
-    if (!plixAP)
-        return {};
-    return {plixAP->UserDir, downDir() + "UserProfile.tar.gz", sysDir(), plixAP->GetExportsDir()};
-}
-
 bool writeEmptyFile(const std::string &path)
 {
-    return ClientFiles::writeAtomically(ClientFiles::Written::LoginCopy, path, std::string());
+    return ClientFiles::writeAtomically(ClientFiles::Written::Bulletin, path, std::string());
 }
 
 // The product's quote file (failed or not: a missing file changes nothing),
@@ -69,6 +62,13 @@ void loadQuotes(TTradeObj *Product, const std::string &Path)
         return;
     Product->LoadAllQuotes(Path);
     Product->QuoteBroadcasts.FileDone();
+}
+
+// A completion's status: 0 or less is success; -99 when it is no number.
+int statusOf(const FileDoneText &done)
+{
+    long long parsed = 0;
+    return parseIntText(trimText(done.Status), parsed) ? int(parsed) : -99;
 }
 
 WindowHandle loginWindow()
@@ -167,7 +167,7 @@ void LoginSetup::AfterLogin()
     s_.State.BulletinFetched = false;
     if (plixAP)
         plixAP->SetUserDir();
-    s_.State.Profile.LoggingIn(profilePlaces());
+    s_.State.Profile.LoggingIn(ProfileTrip::Places());
     RequestUserProfile();
     appLog(big5("要求使用者設定檔"), 0);
     RequestBulletin();
@@ -176,12 +176,15 @@ void LoginSetup::AfterLogin()
     appLog(big5("要求壓縮檔"), 0);
 }
 
+void LoginSetup::DefaultProfileDone(const std::string &Text)
+{
+    s_.State.Profile.DefaultUploaded(statusOf(FileDoneText::Parse(Text)));
+}
+
 void LoginSetup::HandleFileDone(const std::string &Text)
 {
     const FileDoneText done = FileDoneText::Parse(Text);
-    const std::string statusText = trimText(done.Status);
-    long long parsed = 0;
-    const int status = parseIntText(statusText, parsed) ? int(parsed) : -99;
+    const int status = statusOf(done);
     const std::string &code = done.FileCode;
     const MainLoginState &st = s_.State;
     const std::string down = downDir();
@@ -362,7 +365,10 @@ void LoginSetup::ProcessBulletin(int Status)
 void LoginSetup::ProcessUserProfile(int Status)
 {
     if (s_.State.ProfileUploading) {
-        appLog(big5("使用者設定檔上傳完成[") + std::to_string(Status), 0);
+        // "Done" only for what the host stored.
+        appLog(big5(Status <= 0 ? "使用者設定檔上傳完成[" : "使用者設定檔上傳未完成[") +
+                   std::to_string(Status),
+               0);
         s_.State.ProfileStatus = Status;
         return;
     }
@@ -370,7 +376,7 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.HeldProfileStatus = Status;
         return;
     }
-    if (s_.State.Profile.Downloaded(profilePlaces(), Status))
+    if (s_.State.Profile.Downloaded(Status))
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
     s_.State.ProfileStatus = Status;
 }
@@ -383,11 +389,6 @@ void LoginSetup::ProcessHeldProfile()
     const int status = *s_.State.HeldProfileStatus;
     s_.State.HeldProfileStatus.reset();
     ProcessUserProfile(status);
-}
-
-bool LoginSetup::MakeUserProfile(const std::string &ArchivePath)
-{
-    return ProfileTrip::Pack(plixAP ? plixAP->UserDir : std::string(), ArchivePath);
 }
 
 void LoginSetup::RemoveOldLogsOnLogin()

@@ -32,15 +32,14 @@ class LoginSetup
     void ShowVersionMismatch(const std::string &Rec);
     void AfterLogin();
     void HandleFileDone(const std::string &Text);
+    // The completion of the default profile's upload (key DefaultProfileKey).
+    void DefaultProfileDone(const std::string &Text);
 
     // Status 0 or less is success.
     void ProcessBaseData(int Status);
     void ProcessBulletin(int Status);
     void ProcessUserProfile(int Status);
     bool UnpackBaseData(const std::string &ArchivePath);
-    // False (and no archive at ArchivePath) when the folder could not be
-    // packed whole.
-    bool MakeUserProfile(const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 
     void RequestUserProfile();

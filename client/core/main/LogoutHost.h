@@ -10,6 +10,8 @@
 namespace korz
 {
 
+class ProfileTrip;
+
 class LogoutHost
 {
   public:
@@ -18,24 +20,20 @@ class LogoutHost
     virtual bool LoggedIn() = 0;
     virtual void ClearLoggedIn() = 0;
     virtual bool MessageChannelConnected() = 0;
-    // The login could not download the user's profile (for another reason
-    // than the host holding none): the folder is not the host's copy.
-    virtual bool ProfileNotRestored() = 0;
+    // The session's profile round trip, which the login began: it says
+    // whether the folder goes up, packs it and takes the host's answer.
+    virtual ProfileTrip &Profile() = 0;
 
     // Lets the open windows write what their close writes into the user
     // folder; true when that changed the folder's content, which is then
     // marked as changed.
     virtual bool StoreWindowSettings() = 0;
-    // The logged-in user's folder (empty when there is none).
-    virtual std::string UserFolder() = 0;
-    // Packs the user folder into the upload folder's "UserProfile.tar.gz";
-    // the archive's path, empty when it could not be made.
-    virtual std::string MakeUserProfile() = 0;
     // RequestUpload with key "0000" and file code "U01".
     virtual void RequestProfileUpload(const std::string &path) = 0;
     // The "Time Out" setting in milliseconds (the bound of the upload wait).
     virtual std::int64_t UploadTimeOutMs() = 0;
-    // One turn of the upload wait: pending messages handled, then ~50 ms.
+    // One turn of the upload wait: pending messages handled, then the next
+    // one awaited, 50 ms at most.
     virtual void WaitTurn() = 0;
     // The upload wait shows on screen, without stopping anything, what it
     // waits for (limitMs at most) until it ends.

@@ -64,13 +64,13 @@ bool LogoutSequence::UploadProfileAndWait()
 {
     log("準備上傳使用者設定檔");
     ProfileStatus = -1;
-    const ProfileMark::Packed packed = ProfileMark::Packing(host_.UserFolder());
-    const std::string archive = host_.MakeUserProfile();
+    ProfileTrip &profile = host_.Profile();
+    const ProfileTrip::Upload sent = profile.Pack();
     UploadMarker = true;
     const unsigned logoutsBefore = logouts_;
     bool timedOut = false;
-    if (!archive.empty()) {
-        host_.RequestProfileUpload(archive);
+    if (!sent.archive.empty()) {
+        host_.RequestProfileUpload(sent.archive);
         // Bounded by the Time Out setting: a stalled transfer must not hold
         // the window for ever.
         const std::int64_t limit = std::max<std::int64_t>(host_.UploadTimeOutMs(), 0);
@@ -92,7 +92,7 @@ bool LogoutSequence::UploadProfileAndWait()
     // the upload and is never taken for a profile to restore.
     if (!timedOut)
         UploadMarker = false;
-    ProfileTrip::UploadEnded(packed, !archive.empty() && !timedOut, ProfileStatus);
+    profile.UploadEnded(sent, !sent.archive.empty() && !timedOut, ProfileStatus);
     return true;
 }
 
@@ -122,7 +122,7 @@ void LogoutSequence::Logout()
     ++logouts_;
     const unsigned mine = logouts_;
     if (!forced && host_.MessageChannelConnected()) {
-        if (ProfileTrip::UploadAtLogout(host_.UserFolder(), host_.ProfileNotRestored())) {
+        if (host_.Profile().UploadAtLogout()) {
             // The windows close after the profile left: what they store at
             // closing goes with it.
             host_.StoreWindowSettings();
@@ -212,8 +212,7 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
         // marked and sends it only with the dealer's own changes before.
         const bool marked = ProfileChanged;
         const bool stored = host_.StoreWindowSettings();
-        upload = ProfileTrip::UploadAtClose(host_.UserFolder(), marked, stored,
-                                            host_.ProfileNotRestored());
+        upload = host_.Profile().UploadAtClose(marked, stored);
     }
     if (upload) {
         if (!UploadProfileAndWait()) {

@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <QThread>
 #include <algorithm>
 
 namespace korz
@@ -45,27 +44,14 @@ bool MainWindowLogoutHost::MessageChannelConnected()
     return main_.FixMsg && main_.FixMsg->Connected();
 }
 
-bool MainWindowLogoutHost::ProfileNotRestored()
+ProfileTrip &MainWindowLogoutHost::Profile()
 {
-    return main_.State.Profile.NotRestored();
+    return main_.State.Profile;
 }
 
 bool MainWindowLogoutHost::StoreWindowSettings()
 {
     return MdiChildWindows::StoreWindowSettings();
-}
-
-std::string MainWindowLogoutHost::UserFolder()
-{
-    return plixAP ? plixAP->UserDir : std::string();
-}
-
-std::string MainWindowLogoutHost::MakeUserProfile()
-{
-    if (!plixAP || !PackUserProfile)
-        return {};
-    const std::string path = plixAP->GetUpLoadDir() + "UserProfile.tar.gz";
-    return PackUserProfile(path) ? path : std::string();
 }
 
 void MainWindowLogoutHost::RequestProfileUpload(const std::string &path)
@@ -83,8 +69,9 @@ void MainWindowLogoutHost::WaitTurn()
 {
     if (uploadWaitShown_)
         showUploadWait();
-    ModalWait::turn();
-    QThread::msleep(50);
+    // Ends at the upload's completion, posted from the transfer thread, or
+    // after 50 ms, whichever comes first.
+    ModalWait::turn(50);
 }
 
 void MainWindowLogoutHost::BeginUploadWait(std::int64_t limitMs)

@@ -20,19 +20,14 @@ class MainWindowLogoutHost : public LogoutHost, public WindowGroupHost
   public:
     explicit MainWindowLogoutHost(TfrmMain &main);
 
-    // Packs the user folder into the given archive; false when it failed.
-    // Empty until the profile packer is bound.
-    std::function<bool(const std::string &archivePath)> PackUserProfile;
     // The upload wait's clock in milliseconds; empty: a steady clock.
     std::function<std::int64_t()> Clock;
 
     bool LoggedIn() override;
     void ClearLoggedIn() override;
     bool MessageChannelConnected() override;
-    bool ProfileNotRestored() override;
+    ProfileTrip &Profile() override;
     bool StoreWindowSettings() override;
-    std::string UserFolder() override;
-    std::string MakeUserProfile() override;
     void RequestProfileUpload(const std::string &path) override;
     std::int64_t UploadTimeOutMs() override;
     void WaitTurn() override;

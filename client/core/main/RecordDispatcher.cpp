@@ -238,6 +238,10 @@ void RecordDispatcher::FileTransferAck(const std::string &FormID, const std::str
                    " FormID=" + FormID,
                0);
     const std::string text = FileDoneText::Make(Status, FileCode);
+    if (midText(FormID, 5, 4) == LoginSetup::DefaultProfileKey) {
+        s_.Login().DefaultProfileDone(text);
+        return;
+    }
     if (midText(FormID, 5, 4) == HostRecord::MainWindowKey) {
         s_.Downloads().Ended(FileCode);
         WMChildRequest(cmFileDone, text);

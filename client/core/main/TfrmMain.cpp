@@ -162,9 +162,6 @@ TfrmMain::TfrmMain(const AppFolders &folders, QWidget *parent)
     logoutHost_ = std::make_unique<MainWindowLogoutHost>(*this);
     logout_ = std::make_unique<LogoutSequence>(
         *logoutHost_, LogoutFlags{ForcedLogout, Closing, ProfileUploading, ProfileStatus});
-    logoutHost_->PackUserProfile = [this](const std::string &archive) {
-        return session_->Login().MakeUserProfile(archive);
-    };
 
     setMdiArea(mdiArea_);
     setMainForm(this);
@@ -429,7 +426,8 @@ void TfrmMain::mnuBSTestClick()
     // dealer's own change of the folder.
     ProfileRestore restore(folder);
     bool restored = false;
-    ProfileMark::ChangedBy(folder, [&] { restored = restore.Stage(archive) && restore.SwapIn(); });
+    ProfileMark::ChangedBy(folder,
+                           [&] { restored = restore.Stage(archive) && restore.SwapIn(true); });
     if (!restored)
         appLog(restore.error(), 1);
     appLog("Extract no = " + std::to_string(restored ? restore.Files() : 0), 0);

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <climits>
 #include <cstdlib>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -104,7 +105,8 @@ void ProfileMark::setMarked(const std::string &Folder, bool marked)
     // never opened.
     if (path.empty() || (::lstat(path.c_str(), &st) == 0) == marked)
         return;
-    if (marked ? !ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, "") : ::unlink(path.c_str()) != 0)
+    if (marked ? !ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, "")
+               : ::unlink(path.c_str()) != 0)
         appLog(big5(marked ? "使用者設定檔：無法寫入 " : "使用者設定檔：無法刪除 ") + path, 1);
 }
 
@@ -139,10 +141,18 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     at.damaged = at.damaged || folderDamaged;
     at.holdsFiles = !at.content.empty() || folderDamaged;
     // A folder whose host copy is gone holds the dealer's only copy: marked,
-    // it is kept even as it last agreed.
+    // it is kept even as it last agreed. Unmarked, a folder that is not what
+    // it agreed with holds changes whose mark could not be written; but not
+    // one that holds only Group.ini: the copy a login makes into a folder
+    // that lost its files, the one write into it the client does not mark.
+    std::vector<std::string> names;
+    const bool onlyGroupIni = ArchiveFiles::FolderFiles(Folder, names) && names.size() == 1 &&
+                              strcasecmp(names[0].c_str(), "Group.ini") == 0;
     at.keep = at.damaged ? at.holdsFiles
-                         : marked && !at.content.empty() &&
-                               (at.content != at.synced || at.hostSynced == NoHostCopy);
+                         : !at.content.empty() &&
+                               (marked ? at.content != at.synced || at.hostSynced == NoHostCopy
+                                       : !at.synced.empty() && at.content != at.synced &&
+                                             !onlyGroupIni);
     ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);
@@ -157,8 +167,9 @@ void ProfileMark::writeSynced(const std::string &Folder, const std::string &cont
     const std::string path = userFile(Folder, ".synced");
     if (path.empty() || content.empty() || hostContent.empty())
         return;
-    if (!ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path, hostContent == content ? content
-                                                                   : content + "\n" + hostContent))
+    if (!ClientFiles::writeAtomically(ClientFiles::Written::ProfileMark, path,
+                                      hostContent == content ? content
+                                                             : content + "\n" + hostContent))
         appLog(big5("使用者設定檔：無法寫入 ") + path, 1);
 }
 
@@ -173,6 +184,12 @@ void ProfileMark::HostHoldsNone(const std::string &Folder)
 {
     writeSynced(Folder, Content(Folder), NoHostCopy);
     MarkProfileChanged();
+}
+
+void ProfileMark::Agreed(const std::string &Folder, const std::string &Content,
+                         const std::string &HostContent)
+{
+    writeSynced(Folder, Content, HostContent);
 }
 
 ProfileMark::Packed ProfileMark::Packing(const std::string &Folder)

@@ -60,16 +60,23 @@ class ProfileMark
     static const std::string NoHostCopy;
     // The login of the user whose folder this is. A mark over a folder that
     // holds no file, or just what it held when it last agreed with the host,
-    // is no change and goes. ProfileChanged becomes that user's mark.
+    // is no change and goes; a folder that holds other than it agreed with is
+    // kept, marked or not (its mark could not be written). ProfileChanged
+    // becomes that user's mark.
     static bool TakeAtLogin(const std::string &Folder, AtLogin *found = nullptr);
     // The folder was restored from the host's copy, whose content was
     // HostContent (ProfileRestore::HostContent): the two agree, and it holds
     // no change of its own any more.
     static void Restored(const std::string &Folder, const std::string &HostContent);
-    // The host holds no copy of a folder that agreed with one: the folder is
-    // marked, and its record says the host's copy is gone, so that a copy
-    // arriving from elsewhere before its upload is not taken over it unseen.
+    // The host holds no copy of a folder that agreed with one it never
+    // stored: the folder is marked, and its record says the host holds none,
+    // so that a copy arriving from elsewhere before its upload is not taken
+    // over it unseen.
     static void HostHoldsNone(const std::string &Folder);
+    // The folder's Content and the host's copy's HostContent agreed (the
+    // host stored the default profile restored into it); the mark stays.
+    static void Agreed(const std::string &Folder, const std::string &Content,
+                       const std::string &HostContent);
 
     // What an upload sends: the folder's content when it was packed, and the
     // marks made before.

@@ -76,7 +76,7 @@ std::string ProfileRestore::SwapInSettingFolderAside(const std::string &Where)
     const std::string aside = SetFolderAside(Where);
     if (aside.empty())
         return {};
-    if (SwapIn())
+    if (SwapIn(false))
         return aside;
     // The folder stays as it was: its copy would only be a second one that
     // nobody was told of.
@@ -106,20 +106,7 @@ bool ProfileRestore::Stage(const std::string &Archive)
         error_ = big5("沒有可還原的使用者目錄");
         return false;
     }
-    // What a restore that never ended left beside the folder: its staged
-    // copy, or the folder it replaced.
-    const size_t slash = folder_.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : folder_.substr(0, slash);
-    // An ".old-" copy with no folder is the folder itself: it never goes.
-    const bool folderThere = FolderCleanup::IsRealFolder(folder_);
-    for (const char *ending : {".restore-", ".old-"}) {
-        if (!folderThere && std::string(ending) == ".old-")
-            continue;
-        const std::string left = folder_.substr(slash + 1) + ending;
-        for (const std::string &name : FolderCleanup::Entries(parent))
-            if (name.compare(0, left.size(), left) == 0)
-                removeTree(parent + "/" + name);
-    }
+    RemoveLeftovers(folder_);
 
     std::string made = folder_ + ".restore-XXXXXX";
     if (!::mkdtemp(made.data())) {
@@ -147,7 +134,32 @@ bool ProfileRestore::Stage(const std::string &Archive)
     return false;
 }
 
-bool ProfileRestore::SwapIn()
+void ProfileRestore::RemoveLeftovers(const std::string &Folder)
+{
+    const std::string folder = FolderCleanup::WithoutSlash(Folder);
+    if (folder.empty())
+        return;
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+    // An ".old-" copy with no folder is the folder itself: it never goes.
+    const bool folderThere = FolderCleanup::IsRealFolder(folder);
+    for (const char *ending : {".restore-", ".old-"}) {
+        if (!folderThere && std::string(ending) == ".old-")
+            continue;
+        const std::string left = folder.substr(slash + 1) + ending;
+        for (const std::string &name : FolderCleanup::Entries(parent))
+            if (name.compare(0, left.size(), left) == 0)
+                removeTree(parent + "/" + name);
+    }
+}
+
+void ProfileRestore::Done()
+{
+    removeTree(staged_);
+    staged_.clear();
+}
+
+bool ProfileRestore::SwapIn(bool KeepOwnFiles)
 {
     error_.clear();
     if (staged_.empty()) {
@@ -160,7 +172,8 @@ bool ProfileRestore::SwapIn()
     FolderCleanup::ClearFolder(stagedDir);
     // The folder's own files the host's copy lacks stay, as an unpacking
     // over the folder left them: linked, so nothing of them is read.
-    for (const std::string &name : FolderCleanup::Entries(folder_)) {
+    for (const std::string &name :
+         KeepOwnFiles ? FolderCleanup::Entries(folder_) : std::vector<std::string>()) {
         struct stat st;
         if (FolderCleanup::IsCleared(folderDir, name) ||
             ::lstat((folderDir + name).c_str(), &st) != 0 ||

@@ -31,11 +31,14 @@ class ProfileRestore
     const std::string &HostContent() const { return hostContent_; }
     int Files() const { return files_; }
 
-    // The staged copy takes the user folder's place. The folder's own files
-    // the copy lacks stay in it, as an unpacking over the folder left them;
-    // sub-folders and files whose names end in "log" go. False (error())
-    // with the folder exactly as it was.
-    bool SwapIn();
+    // The staged copy takes the user folder's place. With KeepOwnFiles the
+    // folder's own files the copy lacks stay in it, as an unpacking over the
+    // folder left them; sub-folders and files whose names end in "log" go.
+    // False (error()) with the folder exactly as it was.
+    bool SwapIn(bool KeepOwnFiles);
+    // What is left of the staged copy (after a swap, the folder it replaced)
+    // goes now, before the dealer is told.
+    void Done();
 
     // Moves the staged copy whole into a new folder in Where (the dealer's
     // folder for files); its path. Where Where cannot take it (error()), it
@@ -45,8 +48,9 @@ class ProfileRestore
     // Copies the user folder's files whole into a new folder in Where; its
     // path, empty (error()) when they could not all be copied.
     std::string SetFolderAside(const std::string &Where);
-    // The folder set aside, then the staged copy swapped in: the copy's path;
-    // empty (error()) with the folder as it was and no copy of it left.
+    // The folder set aside, then the staged copy swapped in whole, nothing of
+    // the folder left in it: the copy's path; empty (error()) with the folder
+    // as it was and no copy of it left.
     std::string SwapInSettingFolderAside(const std::string &Where);
 
     const std::string &error() const { return error_; }
@@ -58,6 +62,9 @@ class ProfileRestore
     // That old copy when it is still beside a folder that is gone (it could
     // not be put back); empty when there is none.
     static std::string LeftBeside(const std::string &Folder);
+    // Removes what a restore that never ended left beside the folder: its
+    // staged copy, and the folder it replaced when the folder is there.
+    static void RemoveLeftovers(const std::string &Folder);
 
     // Every rename of a restore goes through this call (from, to, renameat2's
     // flags) when one is set: a test fails one, or ends the program between

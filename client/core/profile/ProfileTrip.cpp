@@ -1,5 +1,6 @@
 #include "core/profile/ProfileTrip.h"
 
+#include "core/objects/TplixAP.h"
 #include "core/profile/FolderCleanup.h"
 #include "core/profile/ProfileRestore.h"
 #include "platform/AppLog.h"
@@ -34,6 +35,15 @@ bool copyWhole(const std::string &from, const std::string &to)
 
 } // namespace
 
+ProfilePlaces ProfileTrip::Places()
+{
+    if (!plixAP)
+        return {};
+    return {plixAP->UserDir, plixAP->GetDownLoadDir() + "UserProfile.tar.gz",
+            plixAP->GetUpLoadDir() + "UserProfile.tar.gz", plixAP->GetSystemDataDir(),
+            plixAP->GetExportsDir()};
+}
+
 void ProfileTrip::Tell(const std::string &Text)
 {
     appLog(Text, 1);
@@ -43,6 +53,9 @@ void ProfileTrip::Tell(const std::string &Text)
 void ProfileTrip::LoggingIn(const ProfilePlaces &Places)
 {
     places_ = Places;
+    defaultUploading_ = false;
+    defaultContent_.clear();
+    defaultHost_.clear();
     at_ = ProfileMark::AtLogin();
     keep_ = false;
     notRestored_ = false;
@@ -57,6 +70,8 @@ void ProfileTrip::LoggingIn(const ProfilePlaces &Places)
              big5("：本次登入不還原也不上傳使用者設定檔"));
         return;
     }
+    // What a restore killed half-way left beside the folder goes.
+    ProfileRestore::RemoveLeftovers(user);
     keep_ = !user.empty() && ProfileMark::TakeAtLogin(user, &at_);
     if (user.empty() || !FolderCleanup::MakeFolder(user))
         appLog(big5("無法建立 Users 目錄"), 1);
@@ -67,9 +82,41 @@ std::string ProfileTrip::keptText() const
     return big5("保留本機的使用者設定檔：本機的變更尚未上傳主機");
 }
 
-bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
+bool ProfileTrip::Downloaded(int Status)
 {
-    places_ = Places;
+    defaultUploading_ = downloaded(Status);
+    return defaultUploading_;
+}
+
+void ProfileTrip::DefaultUploaded(int Status)
+{
+    if (!defaultUploading_)
+        return;
+    defaultUploading_ = false;
+    if (Status <= 0) {
+        // The folder, as the default profile was restored into it, agrees
+        // with the copy korzgw now holds as the dealer's.
+        ProfileMark::Agreed(places_.Folder, defaultContent_, defaultHost_);
+        return;
+    }
+    // Still the dealer's only copy: it goes up at the next logout.
+    appLog(big5("預設的使用者設定檔未存入主機[") + std::to_string(Status) +
+               big5("]：登出時上傳本機的設定檔"),
+           1);
+    MarkProfileChanged();
+}
+
+void ProfileTrip::groupIniWhenMissing()
+{
+    const std::string &user = places_.Folder;
+    if (!exists(user + "Group.ini")) {
+        FolderCleanup::MakeFolder(user);
+        copyWhole(places_.Defaults + "Group.ini", user + "Group.ini");
+    }
+}
+
+bool ProfileTrip::downloaded(int Status)
+{
     const std::string &user = places_.Folder;
     if (!stranded_.empty())
         return false;
@@ -78,25 +125,18 @@ bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
         appLog(big5("無法建立 Users 目錄"), 1);
         return false;
     }
-    if (!exists(user + "Group.ini")) {
-        FolderCleanup::MakeFolder(user);
-        copyWhole(places_.Defaults + "Group.ini", user + "Group.ini");
-    }
+    groupIniWhenMissing();
     if (Status == NoProfileStatus)
         return noneStored();
     if (Status > 0) {
-        if (keep_) {
-            // The next upload sends them; neither the default profile nor a
-            // copy the host could not send goes over them.
-            appLog(keptText(), 0);
-            return false;
-        }
-        // A failed transfer says nothing of the host's copy: neither the
-        // default profile nor an upload may go over the user's settings.
-        appLog(big5("無法下載使用者設定檔[") + std::to_string(Status) +
-                   big5("]，保留本機設定檔，不上傳"),
-               1);
+        // A failed transfer says nothing of the host's copy, which may hold
+        // what the dealer confirmed elsewhere since: neither the default
+        // profile nor an upload goes over it. His changes stay marked.
         notRestored_ = true;
+        appLog(keep_ ? keptText()
+                     : big5("無法下載使用者設定檔[") + std::to_string(Status) +
+                           big5("]，保留本機設定檔，不上傳"),
+               keep_ ? 0 : 1);
         return false;
     }
     if (keep_) {
@@ -112,94 +152,123 @@ bool ProfileTrip::Downloaded(const ProfilePlaces &Places, int Status)
 bool ProfileTrip::noneStored()
 {
     const std::string &user = places_.Folder;
-    if (at_.agreedOnce() && at_.holdsFiles) {
-        // The host lost what this folder agreed with: the folder goes up as
-        // his profile at the logout, never replaced by the default one.
+    if (!at_.damaged && at_.hostSynced == ProfileMark::NoHostCopy && at_.holdsFiles) {
+        // The folder agreed only with a copy korzgw never stored (its
+        // default profile, whose upload failed): still his only copy, it
+        // goes up as his profile at the logout.
         appLog(big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔，登出時上傳本機的設定檔"), 0);
         ProfileMark::HostHoldsNone(user);
         return false;
     }
-    // A new dealer, whatever a failed first login left in his folder: the
-    // default profile becomes his, here and at the host.
+    // korzgw holds none for a folder that agreed with its stored copy: the
+    // user was removed and his ID given to another person (or korzgw lost
+    // it), and the folder is not taken as the new person's. A new dealer's
+    // own changes made before are set aside the same way. Either way nothing
+    // of the folder stays behind: the default profile becomes his, whole.
+    const bool aside = (at_.agreedOnce() && at_.holdsFiles) || keep_;
     const std::string &archive = places_.Archive;
     if (!copyWhole(places_.Defaults + "UserProfile.tar.gz", archive))
         ::unlink(archive.c_str());
     appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
-    if (!keep_) {
-        if (!restoreTelling(archive))
-            return exists(archive);
-        appLog(big5("還原使用者設定檔"), 0);
-        return true;
-    }
-    // Changes of his own made before: set aside whole, and he is told.
     if (!exists(archive)) {
         MessageBox(MsgKind::Information, QString::fromUtf8("壓縮檔案不存在！"));
         return false;
     }
-    ProfileRestore restore(user);
-    std::string aside;
-    if (restore.Stage(archive))
-        aside = restore.SwapInSettingFolderAside(places_.Exports);
-    if (aside.empty()) {
-        // Kept, and the host still holds none: the next login tries again.
-        appLog(restore.error(), 0);
-        appLog(keptText(), 0);
+    std::string at;
+    bool swapped = false;
+    {
+        ProfileRestore restore(user);
+        if (restore.Stage(archive))
+            swapped = aside ? !(at = restore.SwapInSettingFolderAside(places_.Exports)).empty()
+                            : restore.SwapIn(true);
+        if (!swapped) {
+            appLog(restore.error(), 0);
+        } else {
+            defaultHost_ = restore.HostContent();
+        }
+    }
+    if (!swapped) {
+        // Neither taken as his nor sent: the next login tries again.
+        notRestored_ = true;
+        Tell(big5("無法採用預設的使用者設定檔：保留本機的設定檔 ") + user +
+             big5("，本次登入不上傳使用者設定檔"));
         return false;
     }
-    ProfileMark::Restored(user, restore.HostContent());
+    groupIniWhenMissing();
+    // Agreed with no stored copy until korzgw confirms the default's upload.
+    ProfileMark::Restored(user, ProfileMark::NoHostCopy);
+    defaultContent_ = ProfileMark::Content(user);
     appLog(big5("還原使用者設定檔"), 0);
-    Tell(big5("新使用者：採用預設的使用者設定檔，本機的設定檔另存於 ") + aside);
+    if (aside)
+        Tell((at_.agreedOnce() ? big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的"
+                                      "使用者設定檔另存於 ")
+                               : big5("新使用者：採用預設的使用者設定檔，本機的設定檔另存於 ")) +
+             at);
     return true;
 }
 
 void ProfileTrip::reconcile()
 {
     const std::string &user = places_.Folder;
-    ProfileRestore host(user);
-    if (!host.Stage(places_.Archive)) {
-        appLog(host.error(), 0);
-        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
-             big5("；下次登出時它將取代主機的設定檔"));
-        return;
-    }
-    if (host.HostContent() == ProfileMark::Content(user)) {
-        // The host took the folder's last upload after all.
-        ProfileMark::Restored(user, host.HostContent());
-        appLog(big5("保留本機的使用者設定檔：主機的設定檔與本機相同"), 0);
-        return;
-    }
-    // Whether the host's copy changed since the folder last agreed with it
-    // is not known when their agreement cannot be read or was never kept.
-    const bool unknown = at_.damaged || at_.hostSynced.empty();
-    if (!unknown && host.HostContent() == at_.hostSynced) {
-        // The host's copy is the one the folder last agreed with: the
-        // folder's changes are newer.
-        appLog(keptText(), 0);
-        return;
-    }
-    // Both changed since they last agreed: neither goes over the other
-    // unseen. The host's copy, which the dealer confirmed at a logout
-    // elsewhere and his other folders restore, becomes the folder's; this
-    // folder's own changes are set aside whole, on the machine they were
-    // made on.
-    if (!unknown) {
-        const std::string aside = host.SwapInSettingFolderAside(places_.Exports);
-        if (!aside.empty()) {
-            ProfileMark::Restored(user, host.HostContent());
-            appLog(big5("還原使用者設定檔"), 0);
-            Tell(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
-                 aside);
+    std::string aside, hostAside, error;
+    bool swapped = false;
+    {
+        ProfileRestore host(user);
+        if (!host.Stage(places_.Archive)) {
+            appLog(host.error(), 0);
+            Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+                 big5("；下次登出時它將取代主機的設定檔"));
             return;
         }
-        appLog(host.error(), 0);
+        if (host.HostContent() == ProfileMark::Content(user)) {
+            // The host took the folder's last upload after all.
+            ProfileMark::Restored(user, host.HostContent());
+            appLog(big5("保留本機的使用者設定檔：主機的設定檔與本機相同"), 0);
+            return;
+        }
+        // Whether the host's copy changed since the folder last agreed with
+        // it is not known when their agreement cannot be read or was never
+        // kept.
+        const bool unknown = at_.damaged || at_.hostSynced.empty();
+        if (!unknown && host.HostContent() == at_.hostSynced) {
+            // The host's copy is the one the folder last agreed with: the
+            // folder's changes are newer.
+            appLog(keptText(), 0);
+            return;
+        }
+        // Both changed since they last agreed: neither goes over the other
+        // unseen. The host's copy, which the dealer confirmed at a logout
+        // elsewhere and his other folders restore, becomes the folder's
+        // whole; this folder is set aside whole, on the machine it was
+        // changed on.
+        if (!unknown) {
+            aside = host.SwapInSettingFolderAside(places_.Exports);
+            if (!aside.empty()) {
+                host.Done();
+                groupIniWhenMissing();
+                ProfileMark::Restored(user, host.HostContent());
+                swapped = true;
+            } else {
+                appLog(host.error(), 0);
+            }
+        }
+        // A folder whose agreement with the host is not known is kept (its
+        // marks say it holds changes of its own): then the host's copy is
+        // what is set aside, before the logout sends the folder over it.
+        if (!swapped) {
+            hostAside = host.SetStagedAside(places_.Exports);
+            error = host.error();
+        }
     }
-    // A folder whose agreement with the host is not known is kept (its marks
-    // say it holds changes of its own): then the host's copy is what is set
-    // aside, before the logout sends the folder over it.
-    const std::string aside = host.SetStagedAside(places_.Exports);
-    if (!host.error().empty())
-        appLog(host.error(), 0);
-    Tell(big5("保留本機的使用者設定檔，主機的設定檔另存於 ") + aside);
+    if (swapped) {
+        appLog(big5("還原使用者設定檔"), 0);
+        Tell(big5("本機與主機的使用者設定檔都已變更：採用主機的設定檔，本機的設定檔另存於 ") +
+             aside);
+        return;
+    }
+    if (!error.empty())
+        appLog(error, 0);
+    Tell(big5("保留本機的使用者設定檔，主機的設定檔另存於 ") + hostAside);
 }
 
 bool ProfileTrip::restoreTelling(const std::string &Archive)
@@ -210,45 +279,55 @@ bool ProfileTrip::restoreTelling(const std::string &Archive)
         return false;
     }
     appLog(big5("開始解壓縮檔案 ->") + Archive, 0);
-    ProfileRestore restore(user);
-    if (!restore.Stage(Archive)) {
-        appLog(restore.error(), 0);
-        appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
-        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
-             big5("；下次登出時它將取代主機的設定檔"));
-        return false;
-    }
-    appLog(big5("解壓縮完成 ") + std::to_string(restore.Files()), 0);
-    if (!restore.SwapIn()) {
+    std::string aside, error;
+    {
+        ProfileRestore restore(user);
+        if (!restore.Stage(Archive)) {
+            appLog(restore.error(), 0);
+            appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
+            Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+                 big5("；下次登出時它將取代主機的設定檔"));
+            return false;
+        }
+        appLog(big5("解壓縮完成 ") + std::to_string(restore.Files()), 0);
+        // A folder that agreed with a stored copy and holds no change of its
+        // own takes the host's copy whole: a file it lacks was dropped since
+        // (a window group deleted elsewhere), or is another person's. A
+        // folder that never agreed keeps its own files, as an unpacking over
+        // it did.
+        if (restore.SwapIn(at_.synced.empty())) {
+            restore.Done();
+            groupIniWhenMissing();
+            ProfileMark::Restored(user, restore.HostContent());
+            return true;
+        }
         appLog(restore.error(), 0);
         appLog(big5("主：無法還原壓縮檔案 UserProfile.tar.gz"), 0);
         // The host's copy, whole, is kept where he can take it back before
         // his logout sends the folder over it.
-        const std::string aside = restore.SetStagedAside(places_.Exports);
-        if (!restore.error().empty())
-            appLog(restore.error(), 0);
-        Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
-             big5("，主機的設定檔另存於 ") + aside);
-        return false;
+        aside = restore.SetStagedAside(places_.Exports);
+        error = restore.error();
     }
-    ProfileMark::Restored(user, restore.HostContent());
-    return true;
+    if (!error.empty())
+        appLog(error, 0);
+    Tell(big5("無法還原主機的使用者設定檔，保留本機的設定檔 ") + user +
+         big5("，主機的設定檔另存於 ") + aside);
+    return false;
 }
 
-bool ProfileTrip::UploadAtLogout(const std::string &Folder, bool NotRestored)
+bool ProfileTrip::UploadAtLogout()
 {
-    return !heldBack(Folder, NotRestored);
+    return !heldBack();
 }
 
-bool ProfileTrip::UploadAtClose(const std::string &Folder, bool Marked, bool Stored,
-                                bool NotRestored)
+bool ProfileTrip::UploadAtClose(bool Marked, bool Stored)
 {
-    return (Marked || Stored) && !heldBack(Folder, NotRestored);
+    return (Marked || Stored) && !heldBack();
 }
 
-bool ProfileTrip::heldBack(const std::string &Folder, bool NotRestored)
+bool ProfileTrip::heldBack()
 {
-    if (!NotRestored)
+    if (!notRestored_)
         return false;
     // The folder was never compared with the host's copy, which may hold what
     // the dealer confirmed elsewhere since: sent, it would replace it unseen.
@@ -258,29 +337,37 @@ bool ProfileTrip::heldBack(const std::string &Folder, bool NotRestored)
         appLog(big5("未上傳使用者設定檔：登入時無法下載，且本機未變更"), 0);
         return true;
     }
-    Tell(big5("登入時無法下載主機的使用者設定檔：本機的變更保留於 ") + Folder +
+    Tell(big5("登入時無法下載主機的使用者設定檔：本機的變更保留於 ") + places_.Folder +
          big5("，未上傳；下次登入時與主機的設定檔比對"));
     return true;
 }
 
-bool ProfileTrip::Pack(const std::string &Folder, const std::string &Archive)
+ProfileTrip::Upload ProfileTrip::Pack()
 {
+    const std::string &folder = places_.Folder, &archive = places_.Upload;
+    Upload sent{ProfileMark::Packing(folder), std::string(), 0};
+    if (archive.empty())
+        return sent;
     // No archive at all rather than an old one or a truncated one.
-    ::unlink(Archive.c_str());
+    ::unlink(archive.c_str());
     std::string error;
-    const int files = Folder.empty() ? -1 : ArchiveFiles::CreateTar(Archive, Folder, &error);
+    const int files = folder.empty() ? -1 : ArchiveFiles::CreateTar(archive, folder, &error);
     if (files < 0) {
         appLog("MakeUserProfile Error", 1);
         if (!error.empty())
             appLog(error, 0);
-        return false;
+        return sent;
     }
     appLog("MakeUserProfile=" + std::to_string(files), 0);
-    return true;
+    struct stat st;
+    sent.archive = archive;
+    sent.bytes = ::lstat(archive.c_str(), &st) == 0 ? st.st_size : 0;
+    return sent;
 }
 
-void ProfileTrip::UploadEnded(const ProfileMark::Packed &Packed, bool Answered, int Status)
+void ProfileTrip::UploadEnded(const Upload &Sent, bool Answered, int Status)
 {
+    const ProfileMark::Packed &Packed = Sent.packed;
     if (Answered && Status <= 0) {
         ProfileMark::UploadConfirmed(Packed);
         appLog(big5("完成更新使用者設定檔 UserProfile.tar.gz "), 0);
@@ -290,9 +377,17 @@ void ProfileTrip::UploadEnded(const ProfileMark::Packed &Packed, bool Answered, 
     // What the windows stored at closing is a change too: the next close
     // tries again, and the next login keeps the folder.
     MarkProfileChanged();
+    // A refusal says no why; past what the host stores, the size is the
+    // likely one, and window groups (which have no bound) what makes it grow.
+    const std::string tooLarge =
+        Answered && Sent.bytes > HostProfileBytes
+            ? big5("：壓縮檔 ") + std::to_string(Sent.bytes) +
+                  big5(" 位元組，超過主機保存的 1 MB，請刪除不再使用的視窗組合（輔助功能 > 視窗 > "
+                       "刪除視窗組合）")
+            : std::string();
     Tell(big5("使用者設定檔未存入主機") +
-         (Answered ? "[" + std::to_string(Status) + "]" : std::string()) + big5("：本機的設定檔 ") +
-         Packed.folder + big5(" 保留，下次登出時再上傳"));
+         (Answered ? "[" + std::to_string(Status) + "]" : std::string()) + tooLarge +
+         big5("：本機的設定檔 ") + Packed.folder + big5(" 保留，下次登出時再上傳"));
 }
 
 } // namespace korz

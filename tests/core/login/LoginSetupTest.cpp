@@ -82,6 +82,8 @@ class Login : public ::testing::Test
         objs.user.UserID = "dealer01";
         objs.ap->SetUserDir();
         user = objs.ap->UserDir;
+        // The profile's part of the login, which AfterLogin begins.
+        session.State.Profile.LoggingIn(ProfileTrip::Places());
     }
     ClientObjects objs;
     FakePort port;
@@ -371,7 +373,7 @@ TEST_F(Login, ProfileRoundTripAndAnUnsafeUserFolder)
     writeFileBytes(user + "VQRSETUP.ini", "[g]\r\n");
     writeFileBytes(user + "Group.ini", "[COMMON]\r\n");
     const std::string archive = objs.down() + "UserProfile.tar.gz";
-    session.Login().MakeUserProfile(archive);
+    ASSERT_GT(ArchiveFiles::CreateTar(archive, user), 0);
     ::unlink((user + "VQRSETUP.ini").c_str());
     session.Login().ProcessUserProfile(0);
     EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[g]\r\n");
@@ -379,12 +381,13 @@ TEST_F(Login, ProfileRoundTripAndAnUnsafeUserFolder)
     // A user ID from which no folder can be made safely: nothing is touched.
     objs.user.UserID = "   ";
     objs.ap->SetUserDir();
+    session.State.Profile.LoggingIn(ProfileTrip::Places());
     files.requests.clear();
     LogRecorder log;
     session.Login().ProcessUserProfile(1);
     EXPECT_TRUE(files.requests.empty());
     EXPECT_TRUE(isFile(user + "VQRSETUP.ini"));
-    session.Login().MakeUserProfile(archive);
+    session.State.Profile.Pack();
     EXPECT_TRUE(log.has("MakeUserProfile Error", 1));
 }
 

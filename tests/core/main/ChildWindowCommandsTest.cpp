@@ -7,6 +7,7 @@
 #include "core/objects/TplixAP.h"
 #include "core/profile/ProfileMark.h"
 #include "core/text/IniHelpers.h"
+#include "platform/AppFolders.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 using namespace korz;
 using namespace korztest;
@@ -46,6 +49,24 @@ TEST_F(ChildWindowCommands, MinimizeAllSparesTheMessageLogAndCascadeArranges)
     MdiChildWindows::Cascade();
     EXPECT_NE(a->frame()->pos(), b->frame()->pos());
 }
+
+// The client's environment with every folder in a temporary folder of the
+// test's own (a default one lies beside the test program, in the build).
+struct OwnEnvironment {
+    QTemporaryDir dir;
+    AppFolders folders;
+    std::unique_ptr<TplixAP> ap;
+    TplixAP *old = nullptr;
+    OwnEnvironment()
+    {
+        folders.setProgramPath(dir.path().toStdString() + "/bin/KORZClient");
+        ap = std::make_unique<TplixAP>(folders);
+        ap->UserDir = ap->GetUsersDir() + "dealer1/";
+        QDir().mkpath(QString::fromStdString(ap->UserDir));
+        old = std::exchange(plixAP, ap.get());
+    }
+    ~OwnEnvironment() { plixAP = old; }
+};
 
 // A window with typed work (a headline) that its close would lose, and
 // controls that may have had the keys, none of them the window's first.
@@ -196,9 +217,7 @@ TEST_F(ChildWindowCommands, AQuoteWindowThatRefusesIsStillFreedAndUnregistered)
         Stubborn() : TestQuoteWindow(2010) {}
         void PrepareClose() override { ++prepares; } // never marks itself
     };
-    TplixAP *oldAP = plixAP;
-    TplixAP env;
-    plixAP = &env;
+    OwnEnvironment env;
     auto *w = open<Stubborn>();
     std::string key;
     WindowHandle h = w->Handle();
@@ -206,11 +225,10 @@ TEST_F(ChildWindowCommands, AQuoteWindowThatRefusesIsStillFreedAndUnregistered)
     QPointer<Form> alive(w);
 
     MdiChildWindows::CloseChildForms(false);
-    EXPECT_TRUE(env.FormList.Items().empty());
+    EXPECT_TRUE(env.ap->FormList.Items().empty());
     EXPECT_FALSE(IsWindow(h));
     flushDeletes();
     EXPECT_FALSE(alive);
-    plixAP = oldAP;
 }
 
 TEST_F(ChildWindowCommands, KeepQuotesLeavesQuoteWindowsAlone)
@@ -279,11 +297,7 @@ TEST_F(ChildWindowCommands, StoringTheWindowsSettingsTellsWhetherTheFolderChange
             MarkProfileChanged();
         }
     };
-    TplixAP *oldAP = plixAP;
-    TplixAP env;
-    QTemporaryDir dir;
-    env.UserDir = dir.path().toStdString() + "/";
-    plixAP = &env;
+    OwnEnvironment env;
     auto *board = open<Storing>();
     open<TestWindow>(105); // stores nothing
     const struct {
@@ -297,9 +311,9 @@ TEST_F(ChildWindowCommands, StoringTheWindowsSettingsTellsWhetherTheFolderChange
         EXPECT_EQ(ProfileChanged, c.markedBefore || c.changes) << c.value;
     }
     EXPECT_EQ(board->stores, 3);
-    EXPECT_EQ(ReadAppIni(env.UserDir, "Group.ini", "Fra_Market", "Market_Visibility", ""), "F,F");
+    EXPECT_EQ(ReadAppIni(env.ap->UserDir, "Group.ini", "Fra_Market", "Market_Visibility", ""),
+              "F,F");
     ProfileChanged = false;
-    plixAP = oldAP;
 }
 
 } // namespace

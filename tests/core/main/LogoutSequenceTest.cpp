@@ -8,18 +8,28 @@
 #include "core/objects/TUserData.h"
 #include "core/products/TFra.h"
 #include "core/products/TIrs.h"
-#include "core/profile/ProfileMark.h"
+#include "core/profile/ProfileTrip.h"
 #include "platform/Big5Text.h"
 #include "platform/Clock.h"
 
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace korz;
 using namespace korztest;
 
 namespace
 {
+
+struct ScriptedMain;
+
+// The session's profile: packing traced, the rest its own.
+struct ScriptedProfile : ProfileTrip {
+    ScriptedMain *main = nullptr;
+    Upload Pack() override;
+};
 
 struct ScriptedMain : LogoutHost {
     std::vector<std::string> trace;
@@ -36,14 +46,25 @@ struct ScriptedMain : LogoutHost {
     bool LoggedIn() override { return loggedIn; }
     void ClearLoggedIn() override { trace.push_back("clearLoggedIn"), loggedIn = false; }
     bool MessageChannelConnected() override { return connected; }
+    // The login could not download korzgw's copy into the folder.
     bool notRestored = false;
-    bool ProfileNotRestored() override { return notRestored; }
+    ScriptedProfile profile;
+    std::shared_ptr<QTemporaryDir> data;
+    ProfileTrip &Profile() override
+    {
+        profile.main = this;
+        if (notRestored && !profile.NotRestored()) {
+            data = std::make_shared<QTemporaryDir>();
+            const std::string root = data->path().toStdString() + "/";
+            profile.LoggingIn({root + "Users/dealer1/", root + "down.tar", root + "up.tar",
+                               root + "sys/", root + "exports/"});
+            profile.Downloaded(124);
+        }
+        return profile;
+    }
     // What the open windows' stores do to the user folder.
     bool storesChange = false;
     bool StoreWindowSettings() override { return trace.push_back("store"), storesChange; }
-    std::string folder;
-    std::string UserFolder() override { return folder; }
-    std::string MakeUserProfile() override { return trace.push_back("pack"), archive; }
     void RequestProfileUpload(const std::string &p) override { trace.push_back("upload " + p); }
     std::int64_t UploadTimeOutMs() override { return timeOutMs; }
     void BeginUploadWait(std::int64_t limitMs) override { waitShown = limitMs; }
@@ -91,6 +112,12 @@ struct ScriptedMain : LogoutHost {
     void FreeSharedObjects() override { trace.push_back("free"); }
     void ReleaseMessageLog() override { trace.push_back("releaseLog"); }
 };
+
+ProfileTrip::Upload ScriptedProfile::Pack()
+{
+    main->trace.push_back("pack");
+    return {ProfileMark::Packing(Folder()), main->archive, 0};
+}
 
 struct Logout : ::testing::Test {
     ScriptedMain main;
@@ -274,7 +301,6 @@ TEST_F(Logout, NoConnectionNoUpload)
 // that copy unseen: his changes stay marked here, and he is told.
 TEST_F(Logout, AProfileTheLoginCouldNotDownloadNeverGoesUp)
 {
-    main.folder = "/data/Users/dealer1/";
     main.notRestored = true;
     ProfileChanged = false;
     boxes.answer(mrYes);
@@ -291,7 +317,7 @@ TEST_F(Logout, AProfileTheLoginCouldNotDownloadNeverGoesUp)
     EXPECT_EQ(main.trace[0], "stopTimers") << "neither packed nor uploaded";
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(boxes.count(), 3);
-    EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(main.folder)));
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(main.Profile().Folder())));
 }
 
 TEST_F(Logout, StalledUploadTimesOutAndTheProfileStaysChanged)

@@ -205,7 +205,8 @@ TEST_F(MainWindow, ConfirmedLogoutLetsTheLogoutRecordOutBeforeTheDisconnect)
     quote->Show();
     Form confirmation;
     confirmation.Show();
-    main->LogoutPort().PackUserProfile = [](const std::string &) { return false; };
+    // The profile cannot be packed: a folder stands where its archive goes.
+    QDir().mkpath(QString::fromStdString(plixAP->GetUpLoadDir() + "UserProfile.tar.gz/x"));
 
     boxes.answer(mrYes);
     main->MenuItem("mnuLogin")->trigger();

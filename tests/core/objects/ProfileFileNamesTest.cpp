@@ -34,6 +34,13 @@ TEST(ProfileFileNames, EveryKeyNamesOnlyAPlainFileOfTheUsersOwnFolder)
         const std::string theirs = key.nameFor(2); // exists only in the other one
         const std::string away = key.nameFor(3);   // exists only outside
         const std::string linked = key.nameFor(4); // a link in the own folder to outside
+        const std::string folder = key.nameFor(5); // a folder in the own folder
+        // Its name with another extension, one character short, one too many.
+        const std::string otherKind = mine.substr(0, mine.rfind('.')) + ".txt";
+        const std::string shorter = mine.substr(1), longer = "0" + mine;
+        for (const std::string &n : {otherKind, shorter, longer})
+            writeFileBytes(own + n, "not one");
+        QDir().mkpath(QString::fromStdString(own + folder));
         ASSERT_TRUE(key.fits(mine)) << mine;
         writeFileBytes(own + mine, "own");
         writeFileBytes(other + mine, "other");
@@ -63,6 +70,10 @@ TEST(ProfileFileNames, EveryKeyNamesOnlyAPlainFileOfTheUsersOwnFolder)
             {"an existing file that is none of the key's", own + "../x.ini", ""},
             {"the index itself", own + key.file, ""},
             {"a link in the folder to a file outside", own + linked, ""},
+            {"a folder at the name", own + folder, ""},
+            {"its name with another extension", own + otherKind, ""},
+            {"its name one character short", own + shorter, ""},
+            {"its name one character too many", own + longer, ""},
             {"missing", own + key.nameFor(9), own + key.nameFor(9)},
             {"empty", "", ""},
         };

@@ -62,7 +62,7 @@ class ProfileMarks : public ::testing::Test
 
 } // namespace
 
-TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
+TEST_F(ProfileMarks, ALoginKeepsTheFolderForChangesTheHostHasNotConfirmed)
 {
     // What happened to dealer1's folder since it was last restored from the
     // host's copy, before he logs in again (the program ended in between:
@@ -93,7 +93,13 @@ TEST_F(ProfileMarks, ALoginKeepsTheFolderOnlyForMarkedChangesTheHostHasNot)
              write(f + "Group.ini", "[a]");
          },
          false},
+        // Its mark could not be written (a full disk): the folder is not what
+        // it agreed with, so it is kept all the same; but not for a Group.ini
+        // alone, which a login copies unmarked into a folder that lost its
+        // files.
         {"a change nobody marked",
+         [](ProfileMarks &, const std::string &f) { write(f + "VQRSETUP.ini", "[g]"); }, true},
+        {"nothing but another Group.ini, unmarked",
          [](ProfileMarks &, const std::string &f) { write(f + "Group.ini", "[b]"); }, false},
         {"the folder emptied after a mark",
          [](ProfileMarks &, const std::string &f) {
@@ -172,11 +178,12 @@ TEST_F(ProfileMarks, OnlyTheConfirmationOfWhatWasPackedClearsTheMark)
     // What the windows store while marks do not count is no mark.
     {
         const ProfileMark::JudgedByContent judgedByContent;
-        write(folder + "Group.ini", "[c]");
+        write(folder + "Window.ini", "[c]");
         EXPECT_TRUE(MarkProfileChanged());
         EXPECT_FALSE(ProfileChanged);
     }
-    EXPECT_FALSE(ProfileMark::TakeAtLogin(folder));
+    // Unmarked, but not what the folder agreed with: kept.
+    EXPECT_TRUE(ProfileMark::TakeAtLogin(folder));
     EXPECT_TRUE(MarkProfileChanged());
     EXPECT_TRUE(ProfileChanged);
     EXPECT_EQ(log.count(1), 0);

@@ -1,7 +1,8 @@
 // Rows of the profile's round trip the model reaches only by chance: a
 // stored copy that holds no file of a profile, korzgw holding none for a
-// folder that agreed with it, a set-aside name taken in the same second, and
-// the new dealer whose first download failed.
+// folder that agreed with its copy or only with a default it never stored, a
+// set-aside name taken in the same second, and the new dealer whose first
+// download failed.
 #include "core/profile/ProfileTrip.h"
 
 #include "LogRecorder.h"
@@ -60,7 +61,8 @@ class RoundTripRows : public ::testing::Test
         ap = std::make_unique<TplixAP>(folders);
         old = std::exchange(plixAP, ap.get());
         ap->UserDir = ap->GetUsersDir() + "dealer1/";
-        places = {ap->UserDir, ap->GetDownLoadDir() + "UserProfile.tar.gz", ap->GetSystemDataDir(),
+        places = {ap->UserDir, ap->GetDownLoadDir() + "UserProfile.tar.gz",
+                  ap->GetUpLoadDir() + "UserProfile.tar.gz", ap->GetSystemDataDir(),
                   ap->GetExportsDir()};
         writeFileBytes(places.Defaults + "Group.ini", "[COMMON]\r\n");
         writeTar(places.Defaults + "UserProfile.tar.gz",
@@ -81,7 +83,7 @@ class RoundTripRows : public ::testing::Test
         ::unlink(places.Archive.c_str());
         if (Members)
             writeTar(places.Archive, *Members);
-        return trip.Downloaded(places, Status);
+        return trip.Downloaded(Status);
     }
     // The folder as korzgw confirmed it at a logout.
     void agreed(const Files &files)
@@ -89,9 +91,11 @@ class RoundTripRows : public ::testing::Test
         QDir().mkpath(QString::fromStdString(places.Folder));
         for (const auto &f : files)
             writeFileBytes(places.Folder + f.first, f.second);
-        const ProfileMark::Packed packed = ProfileMark::Packing(places.Folder);
-        ASSERT_TRUE(ProfileTrip::Pack(places.Folder, ap->GetUpLoadDir() + "up.tar"));
-        ProfileTrip::UploadEnded(packed, true, 0);
+        ProfileTrip session;
+        session.LoggingIn(places);
+        const ProfileTrip::Upload sent = session.Pack();
+        ASSERT_FALSE(sent.archive.empty());
+        session.UploadEnded(sent, true, 0);
     }
     // A dealer this PC never saw.
     void newDealer()
@@ -150,28 +154,36 @@ TEST_F(RoundTripRows, AStoredCopyWithoutAFileOfAProfileIsRefusedAsADamagedOne)
     }
 }
 
-// korzgw holding none for a folder that agreed with its copy: the folder is
-// kept and marked, so that a copy of another PC arriving before its upload
-// (the program died first) is not restored over it unseen.
-TEST_F(RoundTripRows, KorzgwHoldingNoneMarksTheKeptFolder)
+// korzgw holding none for a folder that agreed with its stored copy (the
+// user was removed and his ID given to another person): the folder is set
+// aside whole, nothing of it left behind, and the default profile goes up as
+// the new person's, told in a box. A folder that agreed only with a default
+// profile korzgw never stored goes up as it is, marked.
+TEST_F(RoundTripRows, KorzgwHoldingNoneSetsAsideAFolderThatAgreedWithItsCopy)
 {
-    agreed({{"VQRSETUP.ini", "[Mine]\r\nOnlyHere=1\r\n"}});
-    EXPECT_FALSE(logIn(ProfileTrip::NoProfileStatus)) << "no default goes up";
-    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1");
-    EXPECT_TRUE(marked());
-    EXPECT_TRUE(log.has(big5("保留本機的使用者設定檔：主機沒有此使用者的設定檔，"
-                             "登出時上傳本機的設定檔"),
-                        0));
-    // The program dies; another PC's logout stores its copy.
-    ProfileChanged = false;
-    const Files other{{"VQRSETUP.ini", "[Other]\r\nThere=1\r\n"}};
-    EXPECT_FALSE(logIn(0, &other));
-    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Other", "There"), "1");
+    agreed({{"VQRSETUP.ini", "[Mine]\r\nOnlyHere=1\r\n"}, {"00000001.ini", "[MDIForm1]\r\n"}});
+    EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus)) << "the default goes up";
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(places.Folder + "00000001.ini")));
+    EXPECT_FALSE(marked());
     ASSERT_EQ(boxes.count(), 1);
     const std::string said = toBig5(boxes.lastText());
+    EXPECT_NE(said.find(big5("主機沒有此使用者的設定檔")), std::string::npos);
     const std::string aside = said.substr(said.find(ap->GetExportsDir()));
     EXPECT_EQ(IniFile(aside + "VQRSETUP.ini").value("Mine", "OnlyHere"), "1") << aside;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(aside + "00000001.ini")));
     EXPECT_TRUE(log.has(said, 1));
+
+    // korzgw refused the default: the folder agreed with no stored copy and
+    // goes up at the logout as it is.
+    trip.DefaultUploaded(44);
+    EXPECT_TRUE(marked());
+    IniFile(places.Folder + "VQRSETUP.ini").writeString("Mine", "Later", "1");
+    boxes.clear();
+    EXPECT_FALSE(logIn(ProfileTrip::NoProfileStatus));
+    EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Mine", "Later"), "1");
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // Two copies set aside in the same second: the second name ends in "-2".
@@ -201,13 +213,24 @@ TEST_F(RoundTripRows, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile)
         EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
         EXPECT_EQ(readFileBytes(places.Folder + "Group.ini"), "[COMMON]\r\n");
     }
-    // His own settings made meanwhile are set aside whole, and he is told.
+    // His own settings made meanwhile are set aside whole, and he is told;
+    // while the box is open (a program killed then leaves what is there)
+    // nothing of the restore is beside his folder.
     newDealer();
     logIn(125);
     IniFile(places.Folder + "VQRSETUP.ini").writeString("Mine", "Own", "1");
     ProfileChanged = false; // the program ended
     boxes.clear();
+    QStringList besideWhileTold;
+    boxes.onShow([&](const MessageBoxRequest &) {
+        for (const QString &e :
+             QDir(QString::fromStdString(ap->GetUsersDir()))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!besideWhileTold.contains(e))
+                besideWhileTold << e;
+    });
     EXPECT_TRUE(logIn(ProfileTrip::NoProfileStatus));
+    EXPECT_EQ(besideWhileTold, QStringList{"dealer1"});
     EXPECT_EQ(IniFile(places.Folder + "VQRSETUP.ini").value("Default", "Marker"), "1");
     ASSERT_EQ(boxes.count(), 1);
     const std::string said = toBig5(boxes.lastText());

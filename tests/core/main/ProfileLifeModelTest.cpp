@@ -1,0 +1,467 @@
+// The dealer's profile over its whole life, a model that predicts (RapidCheck's
+// state model): the real main window on two data folders A and B of one dealer
+// ID, logging in (LoginSetup), out (LogoutSequence through the main window's
+// logout host) and closing without a logout, with korzgw's side alone played
+// at the library's boundary (its message and file channels). The model keeps
+// where every setting lives (each folder's files, korzgw's stored copy, every
+// copy set aside), the marks, which person each folder agreed with, and from
+// them predicts for every command which copy a folder holds after it, what is
+// set aside and where, what korzgw stores and what the dealer is told in a
+// box; after every command the real folders, marks, korzgw's copy and boxes
+// are compared with it. It draws writes of Group.ini and window groups, the
+// download's and uploads' answers (the default profile's refused among them),
+// failing writes of the folder, the marks and the archive (the write place's
+// fault points), a rename of a restore that fails or the program dying there,
+// the program dying while korzgw keeps an upload or before, the close without
+// a logout, korzgw's copy damaged, a clock that moves, and another person
+// given the same ID (korzgw holds none for him). Every write's path is held to
+// its row of the client's write list.
+// ctest runs it at a fixed seed and size; scripts/model-tests.sh profile runs
+// it long with a random seed (RC_PARAMS). The sequences a run found are rows.
+#include "ProfileLifeModel.h"
+#include "ProfileLifeSystem.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
+#include <sstream>
+
+using namespace profilelife;
+
+namespace
+{
+
+// ---------------------------------------------------------------------------
+// The commands.
+
+using Cmd = rc::state::Command<Model, Life>;
+
+// Runs a command's part on the system and compares it with the model after it.
+template <class Run> void runAndCompare(const Cmd &cmd, const Model &before, Life &life, Run run)
+{
+    Model after = before;
+    cmd.apply(after);
+    const int first = life.boxes.count();
+    life.setNow(clockAt(after.seconds));
+    run();
+    life.failing(Fault::None);
+    // The program's boxes up to its death; then it is gone.
+    const int place = life.running;
+    const int last = life.atDeath ? life.boxesAtDeath : life.boxes.count();
+    if (after.run.place < 0 && place >= 0)
+        life.end();
+    try {
+        holds(life, after, place, first, last);
+    } catch (const rc::detail::CaseResult &result) {
+        // Every failure as it comes, also one shrinking cannot make again.
+        std::ostringstream shown;
+        cmd.show(shown);
+        std::fprintf(stderr, "ProfileLife: after \"%s\": %s\n", shown.str().c_str(),
+                     result.description.c_str());
+        throw;
+    }
+}
+
+struct StartOn : Cmd {
+    int p;
+    StartOn() : p(*rc::gen::inRange(0, 2)) {}
+    explicit StartOn(int place) : p(place) {}
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.run.place < 0); }
+    void apply(Model &m) const override
+    {
+        m.run = Session();
+        m.run.place = p;
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] { life.start(p); });
+    }
+    void show(std::ostream &os) const override { os << "start on " << (p ? "B" : "A"); }
+};
+
+struct LogIn : Cmd {
+    KorzgwChannels::Download download;
+    KorzgwChannels::Upload defaultUpload;
+    Renames renames;
+    Fault fault;
+    LogIn()
+        : download(*rc::gen::weightedElement<KorzgwChannels::Download>(
+              {{6, KorzgwChannels::Download::Send},
+               {1, KorzgwChannels::Download::Refuse4},
+               {1, KorzgwChannels::Download::Refuse5},
+               {1, KorzgwChannels::Download::Break}})),
+          defaultUpload(*rc::gen::weightedElement<KorzgwChannels::Upload>(
+              {{3, KorzgwChannels::Upload::Store}, {1, KorzgwChannels::Upload::Refuse4}})),
+          renames(*rc::gen::weightedOneOf<Renames>(
+              {{3, rc::gen::just(Renames{})},
+               {1,
+                rc::gen::build<Renames>(
+                    rc::gen::set(&Renames::kind, rc::gen::element(Renames::Fails, Renames::Dies)),
+                    rc::gen::set(&Renames::nth, rc::gen::inRange(1, 4)),
+                    rc::gen::set(&Renames::noExchange, rc::gen::arbitrary<bool>()))}})),
+          fault(*rc::gen::weightedElement<Fault>(
+              {{6, Fault::None}, {1, Fault::Marks}, {1, Fault::Archive}}))
+    {
+    }
+    LogIn(KorzgwChannels::Download d, KorzgwChannels::Upload u = KorzgwChannels::Upload::Store,
+          Renames r = {}, Fault f = Fault::None)
+        : download(d), defaultUpload(u), renames(r), fault(f)
+    {
+    }
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.run.place >= 0 && !m.run.loggedIn);
+    }
+    void apply(Model &m) const override
+    {
+        Predict predict(m, renames, fault);
+        // The archive's download that cannot be saved fails it.
+        const bool saved = download == KorzgwChannels::Download::Send && m.korzgw.stored;
+        const KorzgwChannels::Download d =
+            fault == Fault::Archive && saved ? KorzgwChannels::Download::Break : download;
+        try {
+            predict.logIn(d, defaultUpload);
+        } catch (const Died &) {
+            m.run = Session();
+        }
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            life.failing(fault);
+            life.logIn(download, defaultUpload, renames);
+        });
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "log in: korzgw answers " << download;
+        if (defaultUpload != KorzgwChannels::Upload::Store)
+            os << ", refuses a default profile";
+        if (renames.kind != Renames::None)
+            os << ", rename " << renames.nth
+               << (renames.kind == Renames::Fails ? " fails" : ": the program dies");
+        if (renames.noExchange)
+            os << " (no exchange)";
+        os << fault;
+    }
+};
+
+struct WriteGroupIni : Cmd {
+    Fault fault;
+    WriteGroupIni()
+        : fault(*rc::gen::weightedElement<Fault>(
+              {{6, Fault::None}, {1, Fault::Folder}, {1, Fault::Marks}}))
+    {
+    }
+    explicit WriteGroupIni(Fault f) : fault(f) {}
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.run.loggedIn && m.place[m.run.place].user.has_value());
+    }
+    void apply(Model &m) const override
+    {
+        Predict predict(m, {}, fault);
+        predict.writeGroupIni(predict.write());
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            life.failing(fault);
+            life.writeGroupIni(m.next);
+        });
+    }
+    void show(std::ostream &os) const override { os << "a window writes Group.ini" << fault; }
+};
+
+struct SaveGroup : Cmd {
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.run.loggedIn && m.place[m.run.place].user.has_value());
+    }
+    void apply(Model &m) const override
+    {
+        Predict predict(m);
+        predict.saveGroup(predict.write());
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] { life.saveGroup(m.next); });
+    }
+    void show(std::ostream &os) const override { os << "a window group is saved"; }
+};
+
+KorzgwChannels::Upload drawnUpload()
+{
+    return *rc::gen::weightedElement<KorzgwChannels::Upload>(
+        {{5, KorzgwChannels::Upload::Store},
+         {1, KorzgwChannels::Upload::Refuse4},
+         {1, KorzgwChannels::Upload::Silent},
+         {1, KorzgwChannels::Upload::StoreThenDie},
+         {1, KorzgwChannels::Upload::DieBefore}});
+}
+
+struct LogOut : Cmd {
+    KorzgwChannels::Upload upload;
+    Fault fault;
+    LogOut()
+        : upload(drawnUpload()), fault(*rc::gen::weightedElement<Fault>(
+                                     {{6, Fault::None}, {1, Fault::Marks}, {1, Fault::Archive}}))
+    {
+    }
+    explicit LogOut(KorzgwChannels::Upload u, Fault f = Fault::None) : upload(u), fault(f) {}
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.run.loggedIn); }
+    void apply(Model &m) const override
+    {
+        Predict predict(m, {}, fault);
+        if (!predict.logOut(upload))
+            m.run = Session();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            life.failing(fault);
+            life.logOut(upload);
+        });
+    }
+    void show(std::ostream &os) const override { os << "log out: korzgw " << upload << fault; }
+};
+
+struct Close : Cmd {
+    KorzgwChannels::Upload upload;
+    Close() : upload(drawnUpload()) {}
+    explicit Close(KorzgwChannels::Upload u) : upload(u) {}
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.run.place >= 0); }
+    void apply(Model &m) const override
+    {
+        Predict predict(m);
+        predict.close(upload);
+        m.run = Session();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] { life.close(upload); });
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "the program is closed without a logout: korzgw " << upload;
+    }
+};
+
+struct Dies : Cmd {
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.run.place >= 0); }
+    void apply(Model &m) const override
+    {
+        m.run = Session();
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            std::lock_guard<std::mutex> g(life.korzgw.lock);
+            life.died();
+        });
+    }
+    void show(std::ostream &os) const override { os << "the program dies"; }
+};
+
+// korzgw removes the user and a manager adds another person under his ID:
+// korzgw holds no copy for the new one.
+struct AnotherPerson : Cmd {
+    void checkPreconditions(const Model &m) const override { RC_PRE(!m.run.loggedIn); }
+    void apply(Model &m) const override
+    {
+        m.korzgw.stored.reset();
+        m.korzgw.damaged = false;
+        ++m.korzgw.person;
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            std::lock_guard<std::mutex> g(life.korzgw.lock);
+            life.korzgw.stored.reset();
+        });
+    }
+    void show(std::ostream &os) const override { os << "another person under the ID"; }
+};
+
+// korzgw's stored copy is damaged: cut, empty, or every file one folder down.
+struct KorzgwDamages : Cmd {
+    int how;
+    KorzgwDamages() : how(*rc::gen::inRange(0, 3)) {}
+    explicit KorzgwDamages(int h) : how(h) {}
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.korzgw.stored.has_value() && !m.korzgw.damaged && !m.run.loggedIn);
+    }
+    void apply(Model &m) const override
+    {
+        m.korzgw.damaged = true;
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [&] {
+            std::lock_guard<std::mutex> g(life.korzgw.lock);
+            std::string &bytes = *life.korzgw.stored;
+            if (how == 0) {
+                bytes = bytes.substr(0, 600);
+            } else if (how == 1) {
+                bytes = tarOf(std::vector<std::pair<std::string, std::string>>{});
+            } else {
+                std::vector<std::pair<std::string, std::string>> down;
+                QTemporaryDir out;
+                writeFileBytes(out.path().toStdString() + "/a.tar", bytes);
+                ArchiveFiles::Untar(out.path().toStdString() + "/a.tar",
+                                    out.path().toStdString() + "/x");
+                for (const QString &f : QDir(out.path() + "/x").entryList(QDir::Files))
+                    down.emplace_back(
+                        "profile/" + f.toStdString(),
+                        readFileBytes(out.path().toStdString() + "/x/" + f.toStdString()));
+                bytes = tarOf(down);
+            }
+        });
+    }
+    void show(std::ostream &os) const override
+    {
+        const char *names[] = {"cut", "empty", "one folder down"};
+        os << "korzgw's copy is damaged: " << names[how];
+    }
+};
+
+struct TimePasses : Cmd {
+    int seconds;
+    TimePasses() : seconds(*rc::gen::element(1, 1, 3600)) {}
+    explicit TimePasses(int s) : seconds(s) {}
+    void apply(Model &m) const override
+    {
+        m.seconds += seconds;
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life, [] {});
+    }
+    void show(std::ostream &os) const override { os << seconds << " s pass"; }
+};
+
+// The commands as the program's own menus allow them, biased toward logins
+// and logouts on both folders with writes between them.
+rc::Gen<std::shared_ptr<const Cmd>> next(const Model &m)
+{
+    using rc::state::gen::execOneOfWithArgs;
+    if (m.run.place < 0)
+        return execOneOfWithArgs<StartOn, StartOn, StartOn, AnotherPerson, KorzgwDamages,
+                                 TimePasses>()(m);
+    if (!m.run.loggedIn)
+        return execOneOfWithArgs<LogIn, LogIn, LogIn, Close, Dies, AnotherPerson>()(m);
+    return execOneOfWithArgs<WriteGroupIni, WriteGroupIni, SaveGroup, LogOut, LogOut, LogOut, Close,
+                             Dies, TimePasses>()(m);
+}
+
+rc::detail::TestParams modelParams(int runs, int size, bool fixed = false)
+{
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    if (fixed || !std::getenv("RC_PARAMS")) {
+        params.seed = 1;
+        params.maxSuccess = runs;
+        params.maxSize = size;
+    }
+    return params;
+}
+
+template <class Property>
+void checkModel(const char *id, Property property, int runs, int size, bool fixed = false)
+{
+    rc::detail::TestMetadata metadata;
+    metadata.id = id;
+    metadata.description = id;
+    const auto result =
+        rc::detail::checkTestable(property, metadata, modelParams(runs, size, fixed));
+    if (!result.template is<rc::detail::SuccessResult>()) {
+        std::ostringstream ss;
+        rc::detail::printResultMessage(result, ss);
+        FAIL() << ss.str();
+    }
+}
+
+} // namespace
+
+TEST(ProfileLife, EveryLoginAndLogoutEndsAsTheModelPredicts)
+{
+    checkModel(
+        "ProfileLife/EveryLoginAndLogoutEndsAsTheModelPredicts",
+        [] {
+            Life life;
+            rc::state::check(Model{}, life, &next);
+        },
+        60, 50);
+}
+
+namespace
+{
+
+using Down = KorzgwChannels::Download;
+using Up = KorzgwChannels::Upload;
+template <class C, class... A> std::shared_ptr<const Cmd> step(A... args)
+{
+    return std::make_shared<const C>(args...);
+}
+
+} // namespace
+
+// The sequences that found a fault, run as they were found (shrunk).
+TEST(ProfileLife, TheSequencesThatFoundAFaultEndAsPredicted)
+{
+    const struct {
+        const char *name;
+        rc::state::Commands<Cmd> commands;
+    } rows[] = {
+        {"a longer run's: a folder whose download failed went up over korzgw's copy (seed "
+         "1441117372)",
+         {step<StartOn>(1), step<LogIn>(Down::Send), step<WriteGroupIni>(Fault::None), step<Dies>(),
+          step<KorzgwDamages>(2), step<StartOn>(0), step<LogIn>(Down::Send),
+          step<WriteGroupIni>(Fault::None), step<LogOut>(Up::Store), step<Dies>(), step<StartOn>(1),
+          step<LogIn>(Down::Refuse4), step<LogOut>(Up::StoreThenDie), step<Dies>(),
+          step<StartOn>(0), step<LogIn>(Down::Send, Up::Store, Renames{Renames::Dies, 2, false})}},
+        {"a 150-second run's: the same, after a refusal 0005 and a failed rename",
+         {step<StartOn>(1), step<LogIn>(Down::Break), step<WriteGroupIni>(Fault::None),
+          step<Dies>(), step<StartOn>(0), step<LogIn>(Down::Send), step<WriteGroupIni>(Fault::None),
+          step<Dies>(), step<KorzgwDamages>(2), step<StartOn>(1), step<LogIn>(Down::Send),
+          step<LogOut>(Up::Store), step<Dies>(), step<StartOn>(0),
+          step<LogIn>(Down::Refuse5, Up::Store, Renames{Renames::Fails, 1, false}),
+          step<LogOut>(Up::Store), step<Dies>(), step<StartOn>(1), step<LogIn>(Down::Send)}},
+        {"another person under the ID logs in on the old one's folder",
+         {step<StartOn>(0), step<LogIn>(Down::Send), step<SaveGroup>(), step<LogOut>(Up::Store),
+          step<AnotherPerson>(), step<LogIn>(Down::Send), step<LogOut>(Up::Store)}},
+        {"a new dealer's window group set aside stays nowhere behind",
+         {step<StartOn>(0), step<LogIn>(Down::Refuse4), step<SaveGroup>(), step<Dies>(),
+          step<StartOn>(0), step<LogIn>(Down::Send), step<LogOut>(Up::Store)}},
+        {"a change whose mark could not be written, then korzgw's copy changed elsewhere",
+         {step<StartOn>(0), step<LogIn>(Down::Send), step<LogOut>(Up::Store),
+          step<LogIn>(Down::Send), step<WriteGroupIni>(Fault::Marks), step<Dies>(),
+          step<StartOn>(1), step<LogIn>(Down::Send), step<SaveGroup>(), step<LogOut>(Up::Store),
+          step<Dies>(), step<StartOn>(0), step<LogIn>(Down::Send)}},
+        {"a folder whose download failed, closed marked: not sent (a slip planted in the rule)",
+         {step<StartOn>(0), step<LogIn>(Down::Send), step<WriteGroupIni>(Fault::None),
+          step<LogOut>(Up::StoreThenDie), step<StartOn>(0), step<LogIn>(Down::Refuse5),
+          step<Close>(Up::Store)}},
+        {"a swap that fails sets korzgw's copy aside and tells it (a slip planted in the rule)",
+         {step<StartOn>(0), step<LogIn>(Down::Send), step<LogOut>(Up::Store),
+          step<LogIn>(Down::Send, Up::Store, Renames{Renames::Fails, 1, false})}},
+        {"the default profile's upload refused: the folder goes up at the logout",
+         {step<StartOn>(0), step<LogIn>(Down::Send, Up::Refuse4), step<LogOut>(Up::Store),
+          step<LogIn>(Down::Send)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        checkModel(
+            row.name,
+            [&] {
+                Life life;
+                rc::state::runAll(row.commands, Model{}, life);
+            },
+            1, 1, true);
+    }
+}
