@@ -122,6 +122,12 @@ struct Renames {
     bool noExchange = false;
 };
 
+} // namespace profilelife
+
+// Beside korzgw's channels, so that argument-dependent lookup finds them
+// wherever another operator<< of the test hides the model's.
+namespace korztest
+{
 inline std::ostream &operator<<(std::ostream &os, KorzgwChannels::Download d)
 {
     const char *names[] = {"its copy", "0004", "0005", "a broken channel"};
@@ -133,6 +139,11 @@ inline std::ostream &operator<<(std::ostream &os, KorzgwChannels::Upload u)
                            "nothing: the program dies"};
     return os << names[int(u)];
 }
+} // namespace korztest
+
+namespace profilelife
+{
+
 inline std::ostream &operator<<(std::ostream &os, Fault f)
 {
     const char *names[] = {"", ", the folder's writes fail", ", the marks' writes fail",
