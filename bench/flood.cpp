@@ -126,6 +126,7 @@ struct Figures {
     double seconds = 0, takenPerSecond = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
     double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
     long ticks = 0, longGaps = 0;
+    std::string longestGap; // what the longest stall was spent on
     int keys = 0, mismatches = 0, changedKeys = 0;
     std::string firstMismatch;
     bool drained = false;
@@ -251,6 +252,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     fig.maxStallCpuMs = stalls.maxCpuMs;
     fig.ticks = stalls.ticks;
     fig.longGaps = stalls.longGaps;
+    fig.longestGap = stalls.longestGapText();
 
     // The board against korzgw's book: every key of the product list and
     // every key the flood changed.
@@ -287,7 +289,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_load = korzbench::machineLoad();
-    QApplication app(argc, argv);
+    korzbench::TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();
@@ -309,6 +311,7 @@ int main(int argc, char **argv)
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
+    printf("    spent on: %s\n", f.longestGap.c_str());
     printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
            "differ (check: none, %s)%s%s\n",
            f.keys, f.changedKeys, f.mismatches, korzbench::check(f.mismatches == 0 && f.keys > 0),
