@@ -214,11 +214,30 @@ TEST_F(SystemLogFixture, ASinkRestoredAfterItsWindowWentReachesNothing)
     setLogSink(prev);
 }
 
+namespace
+{
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+  public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
 // Every record the client receives logs a line. The newest line is selected
-// and scrolled to once a pass of the event loop, not once a line, and not at
-// all while the window cannot be seen: it comes forward showing its newest
-// line selected, in each way it comes forward. The list never asks the
-// display where the pointer is (on X a round trip the thread waits for).
+// and scrolled to, the scroll bar counts the lines and the list is drawn once
+// a pass of the event loop, not once a line (a range set a line cost Qt's
+// scroll area a layout and a repaint of its bars each), and none of it while
+// the window cannot be seen: it comes forward showing its newest line
+// selected, in each way it comes forward. The list never asks the display
+// where the pointer is (on X a round trip the thread waits for).
 TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
 {
     struct Case {
@@ -256,8 +275,11 @@ TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
         QCursor::setPos(list->viewport()->mapToGlobal(list->viewport()->rect().center()));
         c.put(log);
         QCoreApplication::processEvents();
-        int scrolls = 0, selections = 0, pointer = 0;
+        int scrolls = 0, selections = 0, pointer = 0, ranges = 0;
+        PaintCounter drawn;
+        list->viewport()->installEventFilter(&drawn);
         QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [&] { ++scrolls; });
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++ranges; });
         QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged,
                          [&] { ++selections; });
         QObject::connect(list, &QAbstractItemView::entered, [&] { ++pointer; });
@@ -268,10 +290,15 @@ TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
                 log.AddLog("line " + std::to_string(line++), 0);
             EXPECT_EQ(scrolls, c.seen ? pass - 1 : 0); // none within the pass
             EXPECT_EQ(selections, c.seen ? pass - 1 : 0);
-            QCoreApplication::processEvents();
+            EXPECT_EQ(ranges, c.seen ? pass - 1 : 0);
+            QCoreApplication::processEvents(); // the pass ends
             EXPECT_EQ(scrolls, c.seen ? pass : 0) << pass;
             EXPECT_EQ(selections, c.seen ? pass : 0) << pass;
+            EXPECT_EQ(ranges, c.seen ? pass : 0) << pass;
+            QCoreApplication::processEvents(); // its repaint
+            EXPECT_EQ(drawn.paints, c.seen ? pass : 0) << pass;
         }
+        list->viewport()->removeEventFilter(&drawn);
 
         c.comeForward(log);
         QCoreApplication::processEvents();
@@ -336,7 +363,8 @@ TEST_F(SystemLogFixture, ALineAddedToALongLogOnScreenIsHeldOnceAndLaysOutNoOther
     counting.painted.clear();
     counting.measured = 0;
     log.AddLog("one more", 0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the pass ends
+    QCoreApplication::processEvents(); // its repaint
 
     EXPECT_EQ(counting.measured, 0); // no line was laid out again
     const int inView = list->viewport()->height() / 18 + 2;
