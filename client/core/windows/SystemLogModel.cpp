@@ -8,14 +8,27 @@
 namespace korz
 {
 
+namespace
+{
+// A pass that logs more than this writes what it has so far: a long pass
+// neither holds a day's lines nor writes them in one piece.
+constexpr size_t kUnwrittenBound = 64 * 1024;
+} // namespace
+
 SystemLogModel::SystemLogModel(const std::string &logDir)
 {
     fileName_ = logDir + "S" + Clock::yyyymmdd() + ".log";
     file_ = std::make_unique<ClientFiles::AppendFile>(ClientFiles::Written::SystemLog, fileName_);
     openError_ = file_->why();
+    passEnd_.setSingleShot(true);
+    passEnd_.setInterval(0);
+    QObject::connect(&passEnd_, &QTimer::timeout, [this] { WriteLogFile(); });
 }
 
-SystemLogModel::~SystemLogModel() = default;
+SystemLogModel::~SystemLogModel()
+{
+    WriteLogFile();
+}
 
 bool SystemLogModel::AddLog(const std::string &text, int level)
 {
@@ -24,15 +37,26 @@ bool SystemLogModel::AddLog(const std::string &text, int level)
     const QTime now = Clock::now().time();
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", now.hour(), now.minute(), now.second());
-    const std::string line = stamp + text;
-    WriteLogFile(line); // a failed write loses the line in the file only
-    lines_.push_back({line, level});
+    lines_.push_back({stamp + text, level});
+    if (file_->ok()) {
+        unwritten_ += lines_.back().text;
+        unwritten_ += "\r\n";
+        if (unwritten_.size() >= kUnwrittenBound)
+            WriteLogFile();
+        else if (!passEnd_.isActive())
+            passEnd_.start();
+    }
     return level != 0;
 }
 
-bool SystemLogModel::WriteLogFile(const std::string &line)
+bool SystemLogModel::WriteLogFile()
 {
-    return file_->append(line + "\r\n");
+    if (unwritten_.empty())
+        return file_->ok();
+    // A failed write loses the pass's lines in the file only.
+    const bool written = file_->append(unwritten_);
+    unwritten_.clear();
+    return written;
 }
 
 bool SystemLogModel::SaveToFile(const std::string &path) const
