@@ -18,6 +18,8 @@ FixedRowListView::FixedRowListView(int rowHeight, QWidget *parent)
     setEditTriggers(NoEditTriggers);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     passEnd_.setSingleShot(true);
     passEnd_.setInterval(0);
     connect(&passEnd_, &QTimer::timeout, this, [this] { endPass(); });
@@ -403,12 +405,22 @@ void FixedRowListView::paintEvent(QPaintEvent *event)
     initViewItemOption(&option);
     const QStyle::State plain = option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus);
     const QRect area = event->rect();
+    const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
     const int first = std::max(0, rowAtY(area.top()));
     const int last = std::min(rows() - 1, rowAtY(area.bottom()));
+    // The viewport draws no background of its own: a fill of the whole view
+    // a pass is split among Qt's painting threads, which the pass then waits
+    // for. Each row is filled here, and what lies below the last.
+    const int below = (last + 1) * rowHeight_ - verticalOffset();
+    if (below <= area.bottom())
+        painter.fillRect(QRect(area.left(), std::max(below, area.top()), area.width(),
+                               area.bottom() + 1 - std::max(below, area.top())),
+                         base);
     const QModelIndex current = currentIndex();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = indexOfRow(row);
         option.rect = visualRect(index);
+        painter.fillRect(option.rect & area, base);
         option.state = plain;
         if (selectionModel() && selectionModel()->isSelected(index))
             option.state |= QStyle::State_Selected;

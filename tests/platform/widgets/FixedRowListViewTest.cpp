@@ -186,8 +186,11 @@ TEST(FixedRowListView, EveryGestureScrollsByWholeRowsAndTheRangesFollowTheRows)
              EXPECT_EQ(l.view.horizontalScrollBar()->maximum(), 0);
              EXPECT_EQ(l.view.verticalScrollBar()->value(), 0);
              EXPECT_FALSE(l.view.indexAt(QPoint(1, 1)).isValid());
-             // The bars go with what they scrolled, and come with rows again.
+             // The bars go with what they scrolled, and come with rows again;
+             // the screen shows the empty list.
              QCoreApplication::processEvents();
+             QCoreApplication::processEvents();
+             EXPECT_EQ(l.onScreen(), l.drawnAfresh());
              EXPECT_FALSE(l.view.verticalScrollBar()->isVisible());
              EXPECT_FALSE(l.view.horizontalScrollBar()->isVisible());
              l.model.insertRows(0, kRows);
