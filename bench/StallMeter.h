@@ -2,7 +2,9 @@
 // The event loop's longest stall while a bench runs: the longest gap between
 // two ticks of a 1 ms precise timer, when it came and how much of it the
 // thread spent on the CPU (a gap far longer than its CPU time was the
-// machine's), and how many gaps passed 20 ms.
+// machine's), and how many gaps passed 20 ms. Beside it the most CPU time the
+// thread spent in one gap: the longest stall of the code's own, which the
+// machine's load hardly moves, where the longest gap follows the load.
 //
 // A bench whose application is a TimedApplication also learns what the
 // longest gap was spent on: the events the loop handled in it, each timed
@@ -24,6 +26,12 @@
 
 namespace korzbench
 {
+
+// The goal of the most CPU time between two ticks: the records' slice of the
+// main window's dispatch (8 ms) and as much again for the repaint and the
+// rest of the pass. A log that set its scroll range and relaid its bars once
+// a record spent 17 to 24 ms so under a burst; the build before it 14 to 16.
+constexpr double kMostCpuGoalMs = 16;
 
 // One event of the event loop's thread as it was handled: its kind, what
 // received it (a timer's receiver is the QTimer: its owner says whose), and
@@ -107,7 +115,7 @@ class StallMeter
     {
         last_ = runStart_ = start;
         lastCpu_ = threadCpuNs();
-        maxMs = maxAtSeconds = maxCpuMs = 0;
+        maxMs = maxAtSeconds = maxCpuMs = mostCpuMs = 0;
         ticks = longGaps = 0;
         longestGap.clear();
         if (TimedApplication *app = TimedApplication::timed())
@@ -121,7 +129,7 @@ class StallMeter
             app->keep(false);
     }
 
-    double maxMs = 0, maxAtSeconds = 0, maxCpuMs = 0;
+    double maxMs = 0, maxAtSeconds = 0, maxCpuMs = 0, mostCpuMs = 0;
     long ticks = 0, longGaps = 0;
     // The events handled within the longest gap (a TimedApplication's).
     std::vector<TimedEvent> longestGap;
@@ -192,10 +200,12 @@ class StallMeter
             app->take(gapEvents_);
         ++ticks;
         longGaps += gap > 20 ? 1 : 0;
+        const double cpuMs = double(cpu - lastCpu_) / 1e6;
+        mostCpuMs = std::max(mostCpuMs, cpuMs);
         if (gap > maxMs) {
             maxMs = gap;
             maxAtSeconds = msBetween(runStart_, now) / 1000.0;
-            maxCpuMs = double(cpu - lastCpu_) / 1e6;
+            maxCpuMs = cpuMs;
             longestGap.swap(gapEvents_);
         }
         gapEvents_.clear();

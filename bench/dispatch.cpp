@@ -3,7 +3,9 @@
 // to a client logged in with the real main window, the library and the
 // polling thread. Measured in one run: the records a second that reach the
 // main window's dispatch, the longest stall of the event loop meanwhile (the
-// longest gap between two ticks of a 1 ms timer), and how long a line queued
+// longest gap between two ticks of a 1 ms timer, with the events it was spent
+// on, and the most CPU time the thread spent between two ticks, the stall of
+// the code's own whatever the machine's load), and how long a line queued
 // for sending every 10 ms during the burst waits until the polling thread
 // hands it to the library. Every record also goes to the message log window:
 // argument 0 with the window minimised (as after the login), 1 with it on
@@ -135,8 +137,9 @@ struct Figures {
     // came, the main thread's CPU time a record, and whether TZ was unset.
     double behindMs = 0, mainCpuUsPerRecord = 0;
     bool zoneUnset = false;
-    // The longest stall's CPU time and what it was spent on.
-    double maxStallCpuMs = 0;
+    // The longest stall's CPU time and what it was spent on, and the most
+    // CPU time of any gap.
+    double maxStallCpuMs = 0, mostCpuMs = 0;
     std::string longestGap;
 } g_fig[4], g_figOnX[4];
 
@@ -322,6 +325,7 @@ void KorzgwToDispatch(benchmark::State &state)
     machineZone.reset();
     fig.maxStallMs = stalls.maxMs;
     fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.mostCpuMs = stalls.mostCpuMs;
     fig.longestGap = stalls.longestGapText();
     fig.inOrder = inOrder;
     std::vector<double> waits;
@@ -458,10 +462,10 @@ void KorzgwToDispatchOnX(benchmark::State &state)
     int inOrder = 0;
     int zoneUnset = 0;
     const bool read =
-        f && fscanf(f, "%lf %lf %lf %lf %lf %d %d %lf %lf %d %lf ", &fig.recordsPerSecond,
+        f && fscanf(f, "%lf %lf %lf %lf %lf %d %d %lf %lf %d %lf %lf ", &fig.recordsPerSecond,
                     &fig.pushSeconds, &fig.maxStallMs, &fig.lineWaitMedianMs, &fig.lineWaitMaxMs,
                     &fig.lines, &inOrder, &fig.behindMs, &fig.mainCpuUsPerRecord, &zoneUnset,
-                    &fig.maxStallCpuMs) == 11;
+                    &fig.maxStallCpuMs, &fig.mostCpuMs) == 12;
     // Then what the longest stall was spent on, the rest of the file.
     char gap[1024];
     if (read && fgets(gap, sizeof gap, f)) {
@@ -495,11 +499,11 @@ int writeFigures(const char *to)
     bool wrote = false;
     for (const Figures &fig : g_fig)
         if (f && !wrote && fig.recordsPerSecond > 0)
-            wrote = fprintf(f, "%f %f %f %f %f %d %d %f %f %d %f\n%s\n", fig.recordsPerSecond,
+            wrote = fprintf(f, "%f %f %f %f %f %d %d %f %f %d %f %f\n%s\n", fig.recordsPerSecond,
                             fig.pushSeconds, fig.maxStallMs, fig.lineWaitMedianMs,
                             fig.lineWaitMaxMs, fig.lines, fig.inOrder ? 1 : 0, fig.behindMs,
                             fig.mainCpuUsPerRecord, fig.zoneUnset ? 1 : 0, fig.maxStallCpuMs,
-                            fig.longestGap.c_str()) > 0;
+                            fig.mostCpuMs, fig.longestGap.c_str()) > 0;
     if (f)
         fclose(f);
     return wrote ? 0 : 1;
@@ -533,6 +537,9 @@ void printFigures(const std::string &name, const Figures &f, bool paced)
            f.maxStallMs, f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50), f.maxStallCpuMs);
     if (!f.longestGap.empty())
         printf("    spent on: %s\n", f.longestGap.c_str());
+    printf("  the most CPU time between two ticks: %.1f ms (goal %.0f: %.2fx, %s)\n", f.mostCpuMs,
+           korzbench::kMostCpuGoalMs, f.mostCpuMs / korzbench::kMostCpuGoalMs,
+           korzbench::goal(f.mostCpuMs <= korzbench::kMostCpuGoalMs));
     printf("  a line queued during the burst reached the library after %.2f ms (median), "
            "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
            f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,

@@ -9,8 +9,9 @@
 // only in the view of its term), the longest
 // stall of the event loop meanwhile (the longest gap between two ticks of a
 // 1 ms timer, with the CPU time the loop's thread had in it: far less, the
-// thread waited for a core), and whether every key's row equals korzgw's
-// book at the end.
+// thread waited for a core; and the events it was spent on), the most CPU
+// time the thread spent between two ticks, and whether every key's row
+// equals korzgw's book at the end.
 // korzgw gets its changes in batches and no more than kInFlight changes ahead
 // of the window, so its sockets never hold more than it allows a slow peer.
 // Record positions come from the board's profile (TradeDesks.h).
@@ -124,7 +125,7 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
 struct Figures {
     long ordered = 0, arrived = 0, shown = 0;
     double seconds = 0, takenPerSecond = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
-    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
+    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0, mostCpuMs = 0;
     long ticks = 0, longGaps = 0;
     std::string longestGap; // what the longest stall was spent on
     int keys = 0, mismatches = 0, changedKeys = 0;
@@ -250,6 +251,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
     fig.maxStallMs = stalls.maxMs;
     fig.maxStallAt = stalls.maxAtSeconds;
     fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.mostCpuMs = stalls.mostCpuMs;
     fig.ticks = stalls.ticks;
     fig.longGaps = stalls.longGaps;
     fig.longestGap = stalls.longestGapText();
@@ -312,6 +314,9 @@ int main(int argc, char **argv)
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
     printf("    spent on: %s\n", f.longestGap.c_str());
+    printf("  the most CPU time between two ticks: %.1f ms (goal %.0f: %.2fx, %s)\n", f.mostCpuMs,
+           korzbench::kMostCpuGoalMs, f.mostCpuMs / korzbench::kMostCpuGoalMs,
+           korzbench::goal(f.mostCpuMs <= korzbench::kMostCpuGoalMs));
     printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
            "differ (check: none, %s)%s%s\n",
            f.keys, f.changedKeys, f.mismatches, korzbench::check(f.mismatches == 0 && f.keys > 0),
