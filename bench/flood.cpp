@@ -16,7 +16,9 @@
 // of the window, so its sockets never hold more than it allows a slow peer.
 // Record positions come from the board's profile (TradeDesks.h).
 //
-//   build/bin/bench_flood --desk irs
+//   build/bin/bench_flood --desk irs     KORZ_BENCH_SECONDS (default 10)
+//                                        KORZ_BENCH_RATE (changes a second at
+//                                        the most; default as fast as it can)
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -65,6 +67,10 @@ using Clock = std::chrono::steady_clock;
 const int kSeconds = korzbench::envInt("KORZ_BENCH_SECONDS", 10, 2);
 const int kBatch = 200;     // changes per flood command
 const int kInFlight = 3000; // changes korzgw may be ahead of the window
+// Changes a second at the most (0: as fast as the window takes them). Two
+// builds are compared at one rate: korzgw, on the same cores, works as hard
+// as the faster of them lets it, and its work is the window's stalls.
+const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 0);
 const char *const kIndex = korzbench::kBoardIndex;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
@@ -217,6 +223,9 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (kRate > 0)
+                    std::this_thread::sleep_until(
+                        std::min(end, start + std::chrono::microseconds(1000000LL * ordered / kRate)));
                 const Clock::time_point sent = Clock::now();
                 heldBackMs += msBetween(wait, sent);
                 if (Clock::now() >= end)
@@ -296,9 +305,10 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();
     const Figures &f = g_fig;
-    printf("\nkorzgw's %s book to the %s trade window (%s), %d s; at the start %s:\n",
+    printf("\nkorzgw's %s book to the %s trade window (%s), %d s%s; at the start %s:\n",
            g_desk->title, g_desk->title,
            g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys", kSeconds,
+           kRate > 0 ? (", at most " + std::to_string(kRate) + " changes a second").c_str() : "",
            g_load.c_str());
     printf("  %ld changes by korzgw, %ld broadcasts reached the window (check: every one, "
            "%s), %ld shown there, in %.2f s\n",
