@@ -132,6 +132,7 @@ struct Figures {
     long ordered = 0, arrived = 0, shown = 0;
     double seconds = 0, takenPerSecond = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
     double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0, mostCpuMs = 0;
+    double mainCpuUsPerBroadcast = 0; // the window's thread, the whole run
     long ticks = 0, longGaps = 0;
     std::string longestGap; // what the longest stall was spent on
     int keys = 0, mismatches = 0, changedKeys = 0;
@@ -213,6 +214,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         const Clock::time_point end = start + std::chrono::seconds(kSeconds);
         stalls.start(start);
+        const long long cpuStart = korzbench::threadCpuNs();
         // korzgw's commands return when their broadcasts are in its sockets:
         // they run off the event loop, which goes on meanwhile.
         std::thread flood([&] {
@@ -242,6 +244,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         });
         fig.drained = waitFor([&] { return done && arrived >= ordered; }, 1000 * (kSeconds + 60));
         stalls.stop();
+        const long long cpuNs = korzbench::threadCpuNs() - cpuStart;
         flood.join();
         if (!failure.empty()) {
             state.SkipWithError(("korzgw refused the flood: " + failure).c_str());
@@ -256,6 +259,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         fig.floodMs = floodMs;
         fig.heldBackMs = heldBackMs;
         fig.korzgwPerSecond = floodMs > 0 ? ordered / (floodMs / 1000.0) : 0;
+        fig.mainCpuUsPerBroadcast = arrived > 0 ? cpuNs / 1000.0 / double(arrived) : 0;
     }
     fig.maxStallMs = stalls.maxMs;
     fig.maxStallAt = stalls.maxAtSeconds;
@@ -319,6 +323,7 @@ int main(int argc, char **argv)
            "in its view\n",
            f.takenPerSecond, f.takenPerSecond / 2000.0, korzbench::goal(f.takenPerSecond >= 2000),
            f.shownPerSecond);
+    printf("  the main thread's CPU time: %.1f us a broadcast\n", f.mainCpuUsPerBroadcast);
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
