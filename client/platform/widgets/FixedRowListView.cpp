@@ -371,9 +371,8 @@ void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int en
     if (parent == rootIndex()) {
         if (size_t(start) <= measured_.size())
             measured_.insert(measured_.begin() + start, size_t(end - start + 1), false);
-        // The bars count the rows once a pass: a new range makes Qt's
-        // scroll area lay out and repaint its bars in an event of its own,
-        // which, once a row, cost a pass of many rows as much as the rows.
+        // The bars count the rows once a pass, not once a row: a new range
+        // is a repaint of the bar, and a pass takes hundreds of rows.
         rangesPending_ = true;
         // Those in view are drawn at the pass's end too, in the one repaint
         // of the rows the list follows.
