@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <cstdio>
 
 namespace korz
 {
@@ -33,10 +32,17 @@ SystemLogModel::~SystemLogModel()
 bool SystemLogModel::AddLog(const std::string &text, int level)
 {
     // One reading of the clock for the file and the list, so both agree;
-    // a line a record, so the stamp is made without a format to read.
+    // a line a record, so the stamp is made digit by digit, without a format
+    // to read (a printf was a sixth of a line's cost).
     const QTime now = Clock::now().time();
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", now.hour(), now.minute(), now.second());
+    char stamp[] = "hh:nn:ss - ";
+    const auto twoDigits = [&stamp](int at, int value) {
+        stamp[at] = char('0' + value / 10);
+        stamp[at + 1] = char('0' + value % 10);
+    };
+    twoDigits(0, now.hour());
+    twoDigits(3, now.minute());
+    twoDigits(6, now.second());
     lines_.push_back({stamp + text, level});
     if (file_->ok()) {
         unwritten_ += lines_.back().text;
