@@ -382,7 +382,9 @@ void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int en
         }
         atPassEnd();
     }
-    QAbstractItemView::rowsInserted(parent, start, end);
+    // Not the item view's own: it starts a timer a row while the list is
+    // hidden, to fetch more rows of a model that has them all here, and
+    // places editors the list never opens.
 }
 
 void FixedRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
