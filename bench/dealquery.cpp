@@ -97,38 +97,8 @@ const QueryDesk kDesks[] = {
 };
 constexpr size_t kDeskCount = sizeof kDesks / sizeof kDesks[0];
 
-// The event loop's events, each timed (those that run inside another's own
-// loop count with it): the longest since the last reset.
-class TimedApplication : public QApplication
-{
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
-        const Clock::time_point start = Clock::now();
-        const long long cpu = korzbench::threadCpuNs();
-        const bool done = QApplication::notify(receiver, event);
-        const double ms = msBetween(start, Clock::now());
-        if (ms > longestMs) {
-            longestMs = ms;
-            longestCpuMs = double(korzbench::threadCpuNs() - cpu) / 1e6;
-        }
-        --depth_;
-        return done;
-    }
-    void reset() { longestMs = longestCpuMs = 0; }
-    double longestMs = 0, longestCpuMs = 0;
-
-  private:
-    int depth_ = 0;
-};
-
-TimedApplication *g_app = nullptr;
+// The event loop's events, each timed: the longest since the last reset.
+korzbench::TimedApplication *g_app = nullptr;
 std::string g_load;
 
 // The day's sample deals: kDeals of dealer1 on each desk that has sample
@@ -449,7 +419,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_load = korzbench::machineLoad();
-    TimedApplication app(argc, argv);
+    korzbench::TimedApplication app(argc, argv);
     g_app = &app;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())

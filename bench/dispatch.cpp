@@ -3,7 +3,9 @@
 // to a client logged in with the real main window, the library and the
 // polling thread. Measured in one run: the records a second that reach the
 // main window's dispatch, the longest stall of the event loop meanwhile (the
-// longest gap between two ticks of a 1 ms timer), and how long a line queued
+// longest gap between two ticks of a 1 ms timer, with the events it was spent
+// on, and the most CPU time the thread spent between two ticks, the stall of
+// the code's own whatever the machine's load), and how long a line queued
 // for sending every 10 ms during the burst waits until the polling thread
 // hands it to the library. Every record also goes to the message log window:
 // argument 0 with the window minimised (as after the login), 1 with it on
@@ -60,6 +62,7 @@
 #include "NoonTimeZone.h"
 #include "ProgramFolder.h"
 #include "ScriptedMessageBoxes.h"
+#include "StallMeter.h"
 #include "Verdict.h"
 #include "core/main/TfrmMain.h"
 #include "core/session/LibraryMsgConnection.h"
@@ -134,6 +137,10 @@ struct Figures {
     // came, the main thread's CPU time a record, and whether TZ was unset.
     double behindMs = 0, mainCpuUsPerRecord = 0;
     bool zoneUnset = false;
+    // The longest stall's CPU time and what it was spent on, and the most
+    // CPU time of any gap.
+    double maxStallCpuMs = 0, mostCpuMs = 0;
+    std::string longestGap;
 } g_fig[4], g_figOnX[4];
 
 // While one lives TZ is unset, as on a dealer's machine, unless local time
@@ -261,15 +268,7 @@ void KorzgwToDispatch(benchmark::State &state)
         machineZone = std::make_unique<MachineTimeZone>();
     fig.zoneUnset = machineZone && machineZone->unset();
 
-    double maxStall = 0;
-    Clock::time_point tick = Clock::now();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        Clock::time_point now = Clock::now();
-        maxStall = std::max(maxStall, msBetween(tick, now));
-        tick = now;
-    });
+    korzbench::StallMeter stalls;
     std::vector<Clock::time_point> queuedAt;
     QTimer prober;
     QObject::connect(&prober, &QTimer::timeout, [&] {
@@ -281,9 +280,8 @@ void KorzgwToDispatch(benchmark::State &state)
         std::atomic<bool> pushed{false};
         std::string answer;
         Clock::time_point start = Clock::now(), pushEnd;
-        tick = start;
         const long long cpuStart = korzbench::threadCpuNs();
-        ticker.start(1);
+        stalls.start(start);
         prober.start(10);
         // korzgw's command returns when it has pushed them all: it runs off
         // the event loop, which goes on meanwhile. Paced, a burst starts
@@ -311,7 +309,7 @@ void KorzgwToDispatch(benchmark::State &state)
                 return timed->handed.size() >= queuedAt.size();
             },
             2000);
-        ticker.stop();
+        stalls.stop();
         push.join();
         if (!all || answer.compare(0, 2, "OK") != 0) {
             state.SkipWithError(("the burst did not arrive whole: " + std::to_string(arrived) +
@@ -325,7 +323,10 @@ void KorzgwToDispatch(benchmark::State &state)
         fig.mainCpuUsPerRecord = cpuNs / 1000.0 / arrived;
     }
     machineZone.reset();
-    fig.maxStallMs = maxStall;
+    fig.maxStallMs = stalls.maxMs;
+    fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.mostCpuMs = stalls.mostCpuMs;
+    fig.longestGap = stalls.longestGapText();
     fig.inOrder = inOrder;
     std::vector<double> waits;
     {
@@ -461,9 +462,17 @@ void KorzgwToDispatchOnX(benchmark::State &state)
     int inOrder = 0;
     int zoneUnset = 0;
     const bool read =
-        f && fscanf(f, "%lf %lf %lf %lf %lf %d %d %lf %lf %d", &fig.recordsPerSecond,
+        f && fscanf(f, "%lf %lf %lf %lf %lf %d %d %lf %lf %d %lf %lf ", &fig.recordsPerSecond,
                     &fig.pushSeconds, &fig.maxStallMs, &fig.lineWaitMedianMs, &fig.lineWaitMaxMs,
-                    &fig.lines, &inOrder, &fig.behindMs, &fig.mainCpuUsPerRecord, &zoneUnset) == 10;
+                    &fig.lines, &inOrder, &fig.behindMs, &fig.mainCpuUsPerRecord, &zoneUnset,
+                    &fig.maxStallCpuMs, &fig.mostCpuMs) == 12;
+    // Then what the longest stall was spent on, the rest of the file.
+    char gap[1024];
+    if (read && fgets(gap, sizeof gap, f)) {
+        fig.longestGap = gap;
+        while (!fig.longestGap.empty() && fig.longestGap.back() == '\n')
+            fig.longestGap.pop_back();
+    }
     if (f)
         fclose(f);
     unlink(figures.c_str());
@@ -490,10 +499,11 @@ int writeFigures(const char *to)
     bool wrote = false;
     for (const Figures &fig : g_fig)
         if (f && !wrote && fig.recordsPerSecond > 0)
-            wrote = fprintf(f, "%f %f %f %f %f %d %d %f %f %d\n", fig.recordsPerSecond,
+            wrote = fprintf(f, "%f %f %f %f %f %d %d %f %f %d %f %f\n%s\n", fig.recordsPerSecond,
                             fig.pushSeconds, fig.maxStallMs, fig.lineWaitMedianMs,
                             fig.lineWaitMaxMs, fig.lines, fig.inOrder ? 1 : 0, fig.behindMs,
-                            fig.mainCpuUsPerRecord, fig.zoneUnset ? 1 : 0) > 0;
+                            fig.mainCpuUsPerRecord, fig.zoneUnset ? 1 : 0, fig.maxStallCpuMs,
+                            fig.mostCpuMs, fig.longestGap.c_str()) > 0;
     if (f)
         fclose(f);
     return wrote ? 0 : 1;
@@ -522,8 +532,14 @@ void printFigures(const std::string &name, const Figures &f, bool paced)
                f.pushSeconds);
         printf("  the main thread's CPU time: %.1f us a record\n", f.mainCpuUsPerRecord);
     }
-    printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s)\n", f.maxStallMs,
-           f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50));
+    printf("  longest stall of the event loop: %.1f ms (goal 50: %.2fx, %s; %.1f ms of it on the "
+           "CPU)\n",
+           f.maxStallMs, f.maxStallMs / 50, korzbench::goal(f.maxStallMs <= 50), f.maxStallCpuMs);
+    if (!f.longestGap.empty())
+        printf("    spent on: %s\n", f.longestGap.c_str());
+    printf("  the most CPU time between two ticks: %.1f ms (goal %.0f: %.2fx, %s)\n", f.mostCpuMs,
+           korzbench::kMostCpuGoalMs, f.mostCpuMs / korzbench::kMostCpuGoalMs,
+           korzbench::goal(f.mostCpuMs <= korzbench::kMostCpuGoalMs));
     printf("  a line queued during the burst reached the library after %.2f ms (median), "
            "%.2f ms (longest) of %d (goal 5: %.2fx, %s)\n",
            f.lineWaitMedianMs, f.lineWaitMaxMs, f.lines, f.lineWaitMaxMs / 5,
@@ -550,7 +566,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    korzbench::TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

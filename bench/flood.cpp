@@ -9,13 +9,16 @@
 // only in the view of its term), the longest
 // stall of the event loop meanwhile (the longest gap between two ticks of a
 // 1 ms timer, with the CPU time the loop's thread had in it: far less, the
-// thread waited for a core), and whether every key's row equals korzgw's
-// book at the end.
+// thread waited for a core; and the events it was spent on), the most CPU
+// time the thread spent between two ticks, and whether every key's row
+// equals korzgw's book at the end.
 // korzgw gets its changes in batches and no more than kInFlight changes ahead
 // of the window, so its sockets never hold more than it allows a slow peer.
 // Record positions come from the board's profile (TradeDesks.h).
 //
-//   build/bin/bench_flood --desk irs
+//   build/bin/bench_flood --desk irs     KORZ_BENCH_SECONDS (default 10)
+//                                        KORZ_BENCH_RATE (changes a second at
+//                                        the most; default as fast as it can)
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -64,6 +67,10 @@ using Clock = std::chrono::steady_clock;
 const int kSeconds = korzbench::envInt("KORZ_BENCH_SECONDS", 10, 2);
 const int kBatch = 200;     // changes per flood command
 const int kInFlight = 3000; // changes korzgw may be ahead of the window
+// Changes a second at the most (0: as fast as the window takes them). Two
+// builds are compared at one rate: korzgw, on the same cores, works as hard
+// as the faster of them lets it, and its work is the window's stalls.
+const int kRate = korzbench::envSetting("KORZ_BENCH_RATE", 0);
 const char *const kIndex = korzbench::kBoardIndex;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
@@ -124,8 +131,10 @@ bool shows(korz::TDeskTradeForm *w, const std::string &rec)
 struct Figures {
     long ordered = 0, arrived = 0, shown = 0;
     double seconds = 0, takenPerSecond = 0, shownPerSecond = 0, maxStallMs = 0, korzgwPerSecond = 0;
-    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0;
+    double floodMs = 0, heldBackMs = 0, maxStallAt = 0, maxStallCpuMs = 0, mostCpuMs = 0;
+    double mainCpuUsPerBroadcast = 0; // the window's thread, the whole run
     long ticks = 0, longGaps = 0;
+    std::string longestGap; // what the longest stall was spent on
     int keys = 0, mismatches = 0, changedKeys = 0;
     std::string firstMismatch;
     bool drained = false;
@@ -205,6 +214,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         const Clock::time_point end = start + std::chrono::seconds(kSeconds);
         stalls.start(start);
+        const long long cpuStart = korzbench::threadCpuNs();
         // korzgw's commands return when their broadcasts are in its sockets:
         // they run off the event loop, which goes on meanwhile.
         std::thread flood([&] {
@@ -215,6 +225,9 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
                 const Clock::time_point wait = Clock::now();
                 while (ordered - arrived > kInFlight && Clock::now() < end)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (kRate > 0)
+                    std::this_thread::sleep_until(
+                        std::min(end, start + std::chrono::microseconds(1000000LL * ordered / kRate)));
                 const Clock::time_point sent = Clock::now();
                 heldBackMs += msBetween(wait, sent);
                 if (Clock::now() >= end)
@@ -231,6 +244,7 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         });
         fig.drained = waitFor([&] { return done && arrived >= ordered; }, 1000 * (kSeconds + 60));
         stalls.stop();
+        const long long cpuNs = korzbench::threadCpuNs() - cpuStart;
         flood.join();
         if (!failure.empty()) {
             state.SkipWithError(("korzgw refused the flood: " + failure).c_str());
@@ -245,12 +259,15 @@ void KorzgwFloodToTradeWindow(benchmark::State &state)
         fig.floodMs = floodMs;
         fig.heldBackMs = heldBackMs;
         fig.korzgwPerSecond = floodMs > 0 ? ordered / (floodMs / 1000.0) : 0;
+        fig.mainCpuUsPerBroadcast = arrived > 0 ? cpuNs / 1000.0 / double(arrived) : 0;
     }
     fig.maxStallMs = stalls.maxMs;
     fig.maxStallAt = stalls.maxAtSeconds;
     fig.maxStallCpuMs = stalls.maxCpuMs;
+    fig.mostCpuMs = stalls.mostCpuMs;
     fig.ticks = stalls.ticks;
     fig.longGaps = stalls.longGaps;
+    fig.longestGap = stalls.longestGapText();
 
     // The board against korzgw's book: every key of the product list and
     // every key the flood changed.
@@ -287,14 +304,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_load = korzbench::machineLoad();
-    QApplication app(argc, argv);
+    korzbench::TimedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv) || !korzbench::runBenchmarks())
         return korzbench::verdictStatus();
     const Figures &f = g_fig;
-    printf("\nkorzgw's %s book to the %s trade window (%s), %d s; at the start %s:\n",
+    printf("\nkorzgw's %s book to the %s trade window (%s), %d s%s; at the start %s:\n",
            g_desk->title, g_desk->title,
            g_desk->profile().rateIndex() ? "Taibor, all keys" : "all keys", kSeconds,
+           kRate > 0 ? (", at most " + std::to_string(kRate) + " changes a second").c_str() : "",
            g_load.c_str());
     printf("  %ld changes by korzgw, %ld broadcasts reached the window (check: every one, "
            "%s), %ld shown there, in %.2f s\n",
@@ -305,10 +323,15 @@ int main(int argc, char **argv)
            "in its view\n",
            f.takenPerSecond, f.takenPerSecond / 2000.0, korzbench::goal(f.takenPerSecond >= 2000),
            f.shownPerSecond);
+    printf("  the main thread's CPU time: %.1f us a broadcast\n", f.mainCpuUsPerBroadcast);
     printf("  longest stall of the event loop: %.1f ms at %.2f s (goal 50: %.2fx, %s; %.1f ms of "
            "it on the CPU); %ld of %ld timer ticks came more than 20 ms apart\n",
            f.maxStallMs, f.maxStallAt, f.maxStallMs / 50.0, korzbench::goal(f.maxStallMs <= 50),
            f.maxStallCpuMs, f.longGaps, f.ticks);
+    printf("    spent on: %s\n", f.longestGap.c_str());
+    printf("  the most CPU time between two ticks: %.1f ms (goal %.0f: %.2fx, %s)\n", f.mostCpuMs,
+           korzbench::kMostCpuGoalMs, f.mostCpuMs / korzbench::kMostCpuGoalMs,
+           korzbench::goal(f.mostCpuMs <= korzbench::kMostCpuGoalMs));
     printf("  the board against korzgw's book: %d keys (%d of them changed by the flood), %d "
            "differ (check: none, %s)%s%s\n",
            f.keys, f.changedKeys, f.mismatches, korzbench::check(f.mismatches == 0 && f.keys > 0),

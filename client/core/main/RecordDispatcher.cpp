@@ -184,8 +184,10 @@ std::vector<std::string> RecordDispatcher::OwnCodes() const
 
 void RecordDispatcher::DispatchHostRecord(const std::string &Rec)
 {
+    // Converted once: every record logs this line.
+    static const std::string kReceived = big5("收到 ");
     const std::string errorCode = midText(Rec, 19, 4);
-    appLog(big5("收到 ") + TplixAP::GetMsgName(Rec) + "==>[" + errorCode + "]" +
+    appLog(kReceived + TplixAP::GetMsgName(Rec) + "==>[" + errorCode + "]" +
                HostRecord::MaskPasswords(Rec),
            0);
     if (Rec.size() < 22) {

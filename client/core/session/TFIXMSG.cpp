@@ -281,7 +281,9 @@ size_t TFIXMSG::Waiting() const
 
 void TFIXMSG::handOut(const std::function<void()> &call)
 {
-    guarded(big5("訊息通道的處理失敗"), call);
+    // Converted once: every record is handed out here.
+    static const std::string kFailed = big5("訊息通道的處理失敗");
+    guarded(kFailed, call);
 }
 
 void TFIXMSG::startSlice()

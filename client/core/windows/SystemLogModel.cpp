@@ -3,36 +3,66 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <cstdio>
 
 namespace korz
 {
+
+namespace
+{
+// A pass that logs more than this writes what it has so far: a long pass
+// neither holds a day's lines nor writes them in one piece.
+constexpr size_t kUnwrittenBound = 64 * 1024;
+} // namespace
 
 SystemLogModel::SystemLogModel(const std::string &logDir)
 {
     fileName_ = logDir + "S" + Clock::yyyymmdd() + ".log";
     file_ = std::make_unique<ClientFiles::AppendFile>(ClientFiles::Written::SystemLog, fileName_);
     openError_ = file_->why();
+    passEnd_.setSingleShot(true);
+    passEnd_.setInterval(0);
+    QObject::connect(&passEnd_, &QTimer::timeout, [this] { WriteLogFile(); });
 }
 
-SystemLogModel::~SystemLogModel() = default;
+SystemLogModel::~SystemLogModel()
+{
+    WriteLogFile();
+}
 
 bool SystemLogModel::AddLog(const std::string &text, int level)
 {
     // One reading of the clock for the file and the list, so both agree;
-    // a line a record, so the stamp is made without a format to read.
+    // a line a record, so the stamp is made digit by digit, without a format
+    // to read (a printf was a sixth of a line's cost).
     const QTime now = Clock::now().time();
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d - ", now.hour(), now.minute(), now.second());
-    const std::string line = stamp + text;
-    WriteLogFile(line); // a failed write loses the line in the file only
-    lines_.push_back({line, level});
+    char stamp[] = "hh:nn:ss - ";
+    const auto twoDigits = [&stamp](int at, int value) {
+        stamp[at] = char('0' + value / 10);
+        stamp[at + 1] = char('0' + value % 10);
+    };
+    twoDigits(0, now.hour());
+    twoDigits(3, now.minute());
+    twoDigits(6, now.second());
+    lines_.push_back({stamp + text, level});
+    if (file_->ok()) {
+        unwritten_ += lines_.back().text;
+        unwritten_ += "\r\n";
+        if (unwritten_.size() >= kUnwrittenBound)
+            WriteLogFile();
+        else if (!passEnd_.isActive())
+            passEnd_.start();
+    }
     return level != 0;
 }
 
-bool SystemLogModel::WriteLogFile(const std::string &line)
+bool SystemLogModel::WriteLogFile()
 {
-    return file_->append(line + "\r\n");
+    if (unwritten_.empty())
+        return file_->ok();
+    // A failed write loses the pass's lines in the file only.
+    const bool written = file_->append(unwritten_);
+    unwritten_.clear();
+    return written;
 }
 
 bool SystemLogModel::SaveToFile(const std::string &path) const

@@ -1,10 +1,14 @@
 #pragma once
 // The message log without its window: the lines with their levels and the day
 // file. The day file is "S" + yyyymmdd + ".log" in the log folder, named once
-// when the log is created; every line goes to it at once, in one unbuffered
-// write, so the file is complete up to the last line if the program stops.
+// when the log is created; the lines of a pass of the event loop go to it in
+// one unbuffered write as the pass ends (a run logs every record, and a write
+// a line cost the main thread a tenth of its time), in their order, and so do
+// those still waiting when the log goes: the file is complete up to the last
+// pass if the program stops.
 #include "platform/ClientFileWrites.h"
 
+#include <QTimer>
 #include <deque>
 #include <memory>
 #include <string>
@@ -31,11 +35,12 @@ class SystemLogModel
     // Why the day file could not be opened; empty when it is open.
     const std::string &openError() const { return openError_; }
 
-    // Adds a line stamped with the client's clock and writes it to the day
-    // file. True when the window must come up (any level but 0).
+    // Adds a line stamped with the client's clock, for the day file at the
+    // pass's end. True when the window must come up (any level but 0).
     bool AddLog(const std::string &text, int level);
-    // The line and CR LF in one write; false when it fails or no file is open.
-    bool WriteLogFile(const std::string &line);
+    // The lines waiting for the day file, each with CR LF, in one write;
+    // false when it fails or no file is open (the lines stay in the list).
+    bool WriteLogFile();
 
     // The lines grow in blocks: a growing log never copies what it holds (a
     // run logs every record it receives, hundreds of thousands of lines).
@@ -49,6 +54,9 @@ class SystemLogModel
     std::string openError_;
     std::unique_ptr<ClientFiles::AppendFile> file_;
     std::deque<Line> lines_;
+    // The lines of this pass for the day file, and the end of the pass.
+    std::string unwritten_;
+    QTimer passEnd_;
 };
 
 } // namespace korz

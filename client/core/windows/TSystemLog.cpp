@@ -68,14 +68,15 @@ class LogLineDelegate : public QStyledItemDelegate
                 }
             }
             textColour = c.selText;
-        } else {
-            p->fillRect(r, opt.palette.base());
         }
+        // A plain row's ground is the list's own (it fills every row it
+        // draws). The text stands on one line centred in the row, drawn
+        // from its baseline: no layout of a paragraph for a line.
         p->setFont(opt.font);
         p->setPen(textColour);
         const int h = opt.fontMetrics.height();
         const int y = (r.top() + r.bottom() + 1 - h) / 2;
-        p->drawText(QRect(r.left(), y, r.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+        p->drawText(QPoint(r.left(), y + opt.fontMetrics.ascent()),
                     index.data(Qt::DisplayRole).toString());
         p->restore();
     }

@@ -1,5 +1,6 @@
 #include "platform/widgets/FixedRowListView.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,19 +18,45 @@ FixedRowListView::FixedRowListView(int rowHeight, QWidget *parent)
     setEditTriggers(NoEditTriggers);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
-    followTimer_.setSingleShot(true);
-    followTimer_.setInterval(0);
-    connect(&followTimer_, &QTimer::timeout, this, [this] {
-        if (followPending_ && isVisible())
-            showLastRow();
-    });
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    passEnd_.setSingleShot(true);
+    passEnd_.setInterval(0);
+    connect(&passEnd_, &QTimer::timeout, this, [this] { endPass(); });
+    // Qt's scroll area lays its bars out again in an event of its own
+    // whenever a range moves, raising both (a repaint of all they cover);
+    // the rows' range moves every pass, so that is done here only when a
+    // bar comes or goes (updateScrollRanges).
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int, int)), this, nullptr);
+}
+
+void FixedRowListView::endPass()
+{
+    // The rows from the first inserted in view down move or are new.
+    if (insertedFrom_ >= 0) {
+        const int top = insertedFrom_ * rowHeight_ - verticalOffset();
+        insertedFrom_ = -1;
+        if (top < viewport()->height())
+            viewport()->update(0, std::max(0, top), viewport()->width(), viewport()->height());
+    }
+    if (followPending_ && isVisible())
+        showLastRow();
+    // After the scroll, which may have brought a wider row into view.
+    if (rangesPending_)
+        updateScrollRanges();
+}
+
+void FixedRowListView::atPassEnd()
+{
+    if (isVisible() && !passEnd_.isActive())
+        passEnd_.start();
 }
 
 void FixedRowListView::followLastRow()
 {
     followPending_ = true;
-    if (isVisible() && !followTimer_.isActive())
-        followTimer_.start();
+    atPassEnd();
 }
 
 void FixedRowListView::showLastRow()
@@ -46,10 +73,10 @@ void FixedRowListView::showEvent(QShowEvent *event)
 {
     QAbstractItemView::showEvent(event);
     measureRowsInView();
-    // Rows that came while the list could not be seen are followed now, in
-    // the list's new size, once its layout is done.
-    if (followPending_ && !followTimer_.isActive())
-        followTimer_.start();
+    // Rows that came while the list could not be seen are counted and
+    // followed now, in the list's new size, once its layout is done.
+    if (followPending_ || rangesPending_)
+        atPassEnd();
 }
 
 void FixedRowListView::changeEvent(QEvent *event)
@@ -163,7 +190,8 @@ void FixedRowListView::measureRowsInView()
     const int width = fontMetrics().horizontalAdvance(widest);
     if (width > contentWidth_) {
         contentWidth_ = width;
-        updateScrollRanges();
+        rangesPending_ = true;
+        atPassEnd();
     }
 }
 
@@ -179,6 +207,9 @@ void FixedRowListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.parent() != rootIndex())
         return;
+    // The bar must count the rows there are, or the value is cut short.
+    if (rangesPending_)
+        updateScrollRanges();
     // In rows: the scroll bar counts them. The horizontal place is the
     // user's: a long line he scrolled along stays where he put it.
     const int row = index.row();
@@ -297,16 +328,20 @@ QRegion FixedRowListView::visualRegionForSelection(const QItemSelection &selecti
 
 void FixedRowListView::updateScrollRanges()
 {
+    rangesPending_ = false;
     const QSize area = viewport()->size();
     const int shown = rowsInView();
     QScrollBar *v = verticalScrollBar();
+    QScrollBar *h = horizontalScrollBar();
+    const bool scrolled = v->maximum() > 0, along = h->maximum() > 0;
     v->setSingleStep(1);
     v->setPageStep(shown);
     v->setRange(0, std::max(0, rows() - shown));
-    QScrollBar *h = horizontalScrollBar();
     h->setSingleStep(rowHeight_);
     h->setPageStep(area.width());
     h->setRange(0, std::max(0, contentWidth_ - area.width()));
+    if (scrolled != (v->maximum() > 0) || along != (h->maximum() > 0))
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
 
 void FixedRowListView::updateGeometries()
@@ -336,13 +371,20 @@ void FixedRowListView::rowsInserted(const QModelIndex &parent, int start, int en
     if (parent == rootIndex()) {
         if (size_t(start) <= measured_.size())
             measured_.insert(measured_.begin() + start, size_t(end - start + 1), false);
-        updateScrollRanges();
+        // The bars count the rows once a pass, not once a row: a new range
+        // is a repaint of the bar, and a pass takes hundreds of rows.
+        rangesPending_ = true;
+        // Those in view are drawn at the pass's end too, in the one repaint
+        // of the rows the list follows.
         if (start * rowHeight_ - verticalOffset() < viewport()->height()) {
             measureRowsInView();
-            viewport()->update();
+            insertedFrom_ = insertedFrom_ < 0 ? start : std::min(insertedFrom_, start);
         }
+        atPassEnd();
     }
-    QAbstractItemView::rowsInserted(parent, start, end);
+    // Not the item view's own: it starts a timer a row while the list is
+    // hidden, to fetch more rows of a model that has them all here, and
+    // places editors the list never opens.
 }
 
 void FixedRowListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -364,12 +406,22 @@ void FixedRowListView::paintEvent(QPaintEvent *event)
     initViewItemOption(&option);
     const QStyle::State plain = option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus);
     const QRect area = event->rect();
+    const QBrush base = viewport()->palette().brush(viewport()->backgroundRole());
     const int first = std::max(0, rowAtY(area.top()));
     const int last = std::min(rows() - 1, rowAtY(area.bottom()));
+    // The viewport draws no background of its own: a fill of the whole view
+    // a pass is split among Qt's painting threads, which the pass then waits
+    // for. Each row is filled here, and what lies below the last.
+    const int below = (last + 1) * rowHeight_ - verticalOffset();
+    if (below <= area.bottom())
+        painter.fillRect(QRect(area.left(), std::max(below, area.top()), area.width(),
+                               area.bottom() + 1 - std::max(below, area.top())),
+                         base);
     const QModelIndex current = currentIndex();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = indexOfRow(row);
         option.rect = visualRect(index);
+        painter.fillRect(option.rect & area, base);
         option.state = plain;
         if (selectionModel() && selectionModel()->isSelected(index))
             option.state |= QStyle::State_Selected;

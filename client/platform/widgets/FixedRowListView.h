@@ -14,9 +14,11 @@
 //
 // It scrolls by whole rows, as a list box of fixed item height does: the
 // vertical scroll bar counts rows, so no gesture leaves part of a row at the
-// top. A list that follows rows as they come (followLastRow) costs the main
-// thread one selection and one scroll per pass of the event loop at most,
-// none while it cannot be seen, and never a question to the display server.
+// top. Rows that come cost nothing but their place until the pass of the
+// event loop ends: then the scroll bars count them and those in view are
+// drawn, once a pass. A list that follows rows as they come (followLastRow)
+// costs the main thread one selection and one scroll per pass at most, none
+// while it cannot be seen, and never a question to the display server.
 #include <QAbstractItemView>
 #include <QTimer>
 #include <vector>
@@ -77,15 +79,23 @@ class FixedRowListView : public QAbstractItemView
     void measureRowsInView();
     void updateScrollRanges();
     void showLastRow();
+    // What waits for the end of the pass is done then, while the list can
+    // be seen; a list that cannot be seen does it as it comes into view.
+    void atPassEnd();
+    void endPass();
 
     const int rowHeight_;
     int contentWidth_ = 0;
     // Per row: weighed since it came, changed or the font changed.
     std::vector<bool> measured_;
-    // The last row waits to be followed: at the end of this pass, or when
-    // the list comes into view.
+    // The last row waits to be followed, and the scroll ranges to count the
+    // rows that came: at the end of this pass, or when the list comes into
+    // view.
     bool followPending_ = false;
-    QTimer followTimer_;
+    bool rangesPending_ = false;
+    // The first row inserted in view this pass, to be drawn; -1 when none.
+    int insertedFrom_ = -1;
+    QTimer passEnd_;
 };
 
 } // namespace korz

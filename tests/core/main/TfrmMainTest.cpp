@@ -90,7 +90,9 @@ TEST(TfrmMain, StartsWithTheMessageLogAndEndsCleanly)
     EXPECT_EQ(SystemLog, first);
     EXPECT_EQ(SystemLog->WindowState(), Form::State::Normal);
 
-    // The start-up writes no line of its own: the login window's is the first.
+    // The start-up writes no line of its own: the login window's is the first
+    // (in the day file as the pass ends).
+    QCoreApplication::processEvents();
     const std::string logFile = program.root() + "Log/S20240105.log";
     EXPECT_EQ(korztest::readFileBytes(logFile).rfind("09:05:07 - msBroker_ID=", 0), 0u)
         << korztest::readFileBytes(logFile);

@@ -57,28 +57,48 @@ class SystemLogFixture : public ::testing::Test
 
 } // namespace
 
-TEST_F(SystemLogFixture, DayFileGetsEveryLineAtOnceByteForByte)
+// The day file takes the lines of a pass of the event loop in one write as
+// the pass ends, in their order (a write a line cost the main thread a tenth
+// of its time at 20,000 records a second); those of a pass still under way
+// when the log goes are written then.
+TEST_F(SystemLogFixture, DayFileGetsEveryLineOfAPassAtItsEndByteForByte)
 {
     ScopedClock clock(at("2024-01-05T09:05:07"));
     const std::string path = logDir + "S20240105.log";
     korztest::writeFileBytes(path, "earlier run\r\n"); // a second start on one day appends
-    TSystemLog log(logDir);
-    EXPECT_EQ(log.model().fileName(), path);
-    log.AddLog("abc", 0);
-    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n"); // no buffering
+    auto log = std::make_unique<TSystemLog>(logDir);
+    EXPECT_EQ(log->model().fileName(), path);
+    log->AddLog("abc", 0);
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n"); // not a write a line
+    QCoreApplication::processEvents();
+    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n");
     clock.advanceMs(1000);
-    log.AddLog(big5("登入成功"), 1);
-    log.AddLog("", 2); // the time prefix alone
-    EXPECT_EQ(korztest::readFileBytes(path), "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " +
-                                                 big5("登入成功") + "\r\n09:05:08 - \r\n");
+    log->AddLog(big5("登入成功"), 1);
+    log->AddLog("", 2); // the time prefix alone
+    QCoreApplication::processEvents();
+    const std::string twoPasses = "earlier run\r\n09:05:07 - abc\r\n09:05:08 - " +
+                                  big5("登入成功") + "\r\n09:05:08 - \r\n";
+    EXPECT_EQ(korztest::readFileBytes(path), twoPasses);
 
-    QAbstractItemView *list = log.MessageList();
+    QAbstractItemView *list = log->MessageList();
     ASSERT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(list->model()->index(1, 0).data().toString(),
               QString::fromUtf8("09:05:08 - 登入成功"));
-    QCoreApplication::processEvents();        // the lines' pass ends
     EXPECT_EQ(list->currentIndex().row(), 2); // the newest line is selected
     EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+
+    // A pass that logs much writes as it goes; the rest, as the log goes.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = "line " + std::to_string(i) + std::string(40, '.');
+        log->AddLog(text, 0);
+        many += "09:05:08 - " + text + "\r\n";
+    }
+    const size_t written = korztest::readFileBytes(path).size();
+    EXPECT_GT(written, twoPasses.size());
+    EXPECT_LT(written, twoPasses.size() + many.size());
+    log.reset();
+    EXPECT_EQ(korztest::readFileBytes(path), twoPasses + many);
 }
 
 TEST_F(SystemLogFixture, FileNamedAtCreationKeepsItsNamePastMidnight)
@@ -87,6 +107,7 @@ TEST_F(SystemLogFixture, FileNamedAtCreationKeepsItsNamePastMidnight)
     TSystemLog log(logDir);
     clock.advanceMs(2000);
     log.AddLog("after midnight", 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(korztest::readFileBytes(logDir + "S20240105.log"), "00:00:01 - after midnight\r\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(logDir + "S20240106.log")));
 }
@@ -214,11 +235,30 @@ TEST_F(SystemLogFixture, ASinkRestoredAfterItsWindowWentReachesNothing)
     setLogSink(prev);
 }
 
+namespace
+{
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+  public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+} // namespace
+
 // Every record the client receives logs a line. The newest line is selected
-// and scrolled to once a pass of the event loop, not once a line, and not at
-// all while the window cannot be seen: it comes forward showing its newest
-// line selected, in each way it comes forward. The list never asks the
-// display where the pointer is (on X a round trip the thread waits for).
+// and scrolled to, the scroll bar counts the lines and the list is drawn once
+// a pass of the event loop, not once a line (a range set a line cost Qt's
+// scroll area a layout and a repaint of its bars each), and none of it while
+// the window cannot be seen: it comes forward showing its newest line
+// selected, in each way it comes forward. The list never asks the display
+// where the pointer is (on X a round trip the thread waits for).
 TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
 {
     struct Case {
@@ -256,8 +296,11 @@ TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
         QCursor::setPos(list->viewport()->mapToGlobal(list->viewport()->rect().center()));
         c.put(log);
         QCoreApplication::processEvents();
-        int scrolls = 0, selections = 0, pointer = 0;
+        int scrolls = 0, selections = 0, pointer = 0, ranges = 0;
+        PaintCounter drawn;
+        list->viewport()->installEventFilter(&drawn);
         QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [&] { ++scrolls; });
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++ranges; });
         QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged,
                          [&] { ++selections; });
         QObject::connect(list, &QAbstractItemView::entered, [&] { ++pointer; });
@@ -268,10 +311,15 @@ TEST_F(SystemLogFixture, TheNewestLineIsShownOncePerPassAndOnlyWhereItCanBeSeen)
                 log.AddLog("line " + std::to_string(line++), 0);
             EXPECT_EQ(scrolls, c.seen ? pass - 1 : 0); // none within the pass
             EXPECT_EQ(selections, c.seen ? pass - 1 : 0);
-            QCoreApplication::processEvents();
+            EXPECT_EQ(ranges, c.seen ? pass - 1 : 0);
+            QCoreApplication::processEvents(); // the pass ends
             EXPECT_EQ(scrolls, c.seen ? pass : 0) << pass;
             EXPECT_EQ(selections, c.seen ? pass : 0) << pass;
+            EXPECT_EQ(ranges, c.seen ? pass : 0) << pass;
+            QCoreApplication::processEvents(); // its repaint
+            EXPECT_EQ(drawn.paints, c.seen ? pass : 0) << pass;
         }
+        list->viewport()->removeEventFilter(&drawn);
 
         c.comeForward(log);
         QCoreApplication::processEvents();
@@ -336,7 +384,8 @@ TEST_F(SystemLogFixture, ALineAddedToALongLogOnScreenIsHeldOnceAndLaysOutNoOther
     counting.painted.clear();
     counting.measured = 0;
     log.AddLog("one more", 0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the pass ends
+    QCoreApplication::processEvents(); // its repaint
 
     EXPECT_EQ(counting.measured, 0); // no line was laid out again
     const int inView = list->viewport()->height() / 18 + 2;

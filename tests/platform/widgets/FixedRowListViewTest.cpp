@@ -1,5 +1,7 @@
 #include "platform/widgets/FixedRowListView.h"
 
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QStyleOptionSlider>
@@ -26,13 +28,37 @@ QStringList rows(int n, const QString &text = QStringLiteral("row"))
 
 const QString kLongLine = QString(300, QLatin1Char('W')) + QStringLiteral("END");
 
+// Rows inserted with their text at once, as the message log's lines come:
+// no change of a row's data follows that would measure it again.
+class LinesModel : public QAbstractListModel
+{
+  public:
+    explicit LinesModel(const QStringList &lines) : texts(lines) {}
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(texts.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return index.isValid() && role == Qt::DisplayRole ? QVariant(texts[index.row()])
+                                                          : QVariant();
+    }
+    void insert(int at, const QString &text)
+    {
+        beginInsertRows({}, at, at);
+        texts.insert(at, text);
+        endInsertRows();
+    }
+    QStringList texts;
+};
+
 // A list of kRows rows whose viewport shows 8 rows whole and 4 pixels of a
 // ninth, as a dealer's window seldom holds a whole number of rows.
-struct ListOnScreen {
-    QStringListModel model{rows(kRows)};
+template <class Model> struct ListOf {
+    Model model{rows(kRows)};
     FixedRowListView view{kRowHeight};
 
-    ListOnScreen()
+    ListOf()
     {
         view.setModel(&model);
         view.resize(200, 150);
@@ -84,12 +110,26 @@ struct ListOnScreen {
         QCoreApplication::sendEvent(view.viewport(), &event);
     }
     // The long line's end lies this far right of the view's right edge.
-    int longLineEndPastView() const
+    int longLineEndPastView() const { return endPastView(kLongLine); }
+    int endPastView(const QString &line) const
     {
-        return view.fontMetrics().horizontalAdvance(kLongLine) -
-               view.horizontalScrollBar()->value() - view.viewport()->width();
+        return view.fontMetrics().horizontalAdvance(line) - view.horizontalScrollBar()->value() -
+               view.viewport()->width();
     }
+    // The rows as the screen shows them, and as they are drawn afresh.
+    QImage onScreen()
+    {
+        const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
+        return view.screen()
+            ->grabWindow(view.winId(), at.x(), at.y(), view.viewport()->width(),
+                         view.viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage drawnAfresh() { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
+using ListOnScreen = ListOf<QStringListModel>;
+using LinesOnScreen = ListOf<LinesModel>;
 
 } // namespace
 
@@ -146,6 +186,20 @@ TEST(FixedRowListView, EveryGestureScrollsByWholeRowsAndTheRangesFollowTheRows)
              EXPECT_EQ(l.view.horizontalScrollBar()->maximum(), 0);
              EXPECT_EQ(l.view.verticalScrollBar()->value(), 0);
              EXPECT_FALSE(l.view.indexAt(QPoint(1, 1)).isValid());
+             // The bars go with what they scrolled, and come with rows again;
+             // the screen shows the empty list.
+             QCoreApplication::processEvents();
+             QCoreApplication::processEvents();
+             EXPECT_EQ(l.onScreen(), l.drawnAfresh());
+             EXPECT_FALSE(l.view.verticalScrollBar()->isVisible());
+             EXPECT_FALSE(l.view.horizontalScrollBar()->isVisible());
+             l.model.insertRows(0, kRows);
+             l.model.setData(l.model.index(kRows - 1, 0), kLongLine);
+             l.view.followLastRow();
+             QCoreApplication::processEvents(); // the pass ends
+             QCoreApplication::processEvents(); // the bars are laid out
+             EXPECT_TRUE(l.view.verticalScrollBar()->isVisible());
+             EXPECT_TRUE(l.view.horizontalScrollBar()->isVisible());
          }},
         {"rows removed and replaced",
          [](ListOnScreen &l) { l.model.setData(l.model.index(60, 0), kLongLine); },
@@ -286,4 +340,73 @@ TEST(FixedRowListView, OnlyTheRowsInViewAreAskedForTheirText)
     view.scrollTo(model.index(many + many / 2, 0), QAbstractItemView::PositionAtTop);
     ListOnScreen::dragThumb(view.horizontalScrollBar(), view.viewport()->width());
     EXPECT_EQ(endPastView(), 0);
+}
+
+// The content is as wide as the widest line that has been in view, however
+// it came there: beside a line of more characters (a full-width character
+// takes two columns), while the list was hidden, below the view and then
+// scrolled to, inserted among the rows in view, above them (moving one into
+// view), or cut by the view's bottom edge; and the screen shows the rows as
+// they now lie, drawn in the pass's one repaint.
+TEST(FixedRowListView, ALineIsMeasuredOnceInViewAndShownWhereItLies)
+{
+    const QString fullWidth(40, QChar(0x4E2D));    // 中
+    const QString narrower(60, QLatin1Char('x')); // more characters, fewer pixels
+    struct Case {
+        const char *how;
+        QString wide;
+        std::function<void(LinesOnScreen &, const QString &)> bring;
+    };
+    const Case cases[] = {
+        {"full width beside a line of more characters", fullWidth,
+         [&](LinesOnScreen &l, const QString &wide) {
+             l.model.insert(kRows, narrower);
+             l.model.insert(kRows + 1, wide);
+             l.model.insert(kRows + 2, narrower);
+             l.view.followLastRow();
+         }},
+        {"came while the list was hidden", kLongLine,
+         [](LinesOnScreen &l, const QString &wide) {
+             l.view.hide();
+             l.model.insert(kRows, wide);
+             l.view.followLastRow();
+             QCoreApplication::processEvents();
+             l.view.show();
+         }},
+        {"passed below the view, then scrolled to", kLongLine,
+         [](LinesOnScreen &l, const QString &wide) {
+             l.model.insert(50, wide);
+             QCoreApplication::processEvents();
+             l.view.scrollTo(l.model.index(50, 0), QAbstractItemView::PositionAtTop);
+         }},
+        {"inserted among the rows in view", kLongLine,
+         [](LinesOnScreen &l, const QString &wide) {
+             l.place(kRows - 1, kRows - 8);
+             QCoreApplication::processEvents();
+             l.model.insert(kRows - 5, wide);
+         }},
+        {"inserted above the view, moving one into it", kLongLine,
+         [](LinesOnScreen &l, const QString &wide) {
+             l.model.texts[49] = wide; // never in view yet
+             l.place(55, 50);
+             QCoreApplication::processEvents();
+             l.model.insert(0, QStringLiteral("new"));
+         }},
+        {"cut by the view's bottom edge", kLongLine,
+         [](LinesOnScreen &l, const QString &wide) { l.model.insert(8, wide); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        LinesOnScreen l;
+        ASSERT_GT(l.view.fontMetrics().horizontalAdvance(fullWidth),
+                  l.view.fontMetrics().horizontalAdvance(narrower));
+        c.bring(l, c.wide);
+        QCoreApplication::processEvents(); // the pass ends
+        QCoreApplication::processEvents(); // its repaint
+        const QImage shown = l.onScreen();
+        ASSERT_EQ(shown.size(), l.view.viewport()->size());
+        EXPECT_EQ(shown, l.drawnAfresh());
+        ListOnScreen::dragThumb(l.view.horizontalScrollBar(), l.view.viewport()->width());
+        EXPECT_EQ(l.endPastView(c.wide), 0);
+    }
 }
