@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -123,8 +125,44 @@ Document parse(const std::string &data)
     return doc;
 }
 
+// The open drafts by the path they were opened with.
+struct Drafts {
+    std::mutex lock;
+    std::map<std::string, Document> docs;
+};
+
+Drafts &drafts()
+{
+    static Drafts d;
+    return d;
+}
+
+bool fromDraft(const std::string &path, Document &doc)
+{
+    Drafts &d = drafts();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    const auto it = d.docs.find(path);
+    if (it == d.docs.end())
+        return false;
+    doc = it->second;
+    return true;
+}
+
+bool intoDraft(const std::string &path, const Document &doc)
+{
+    Drafts &d = drafts();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    const auto it = d.docs.find(path);
+    if (it == d.docs.end())
+        return false;
+    it->second = doc;
+    return true;
+}
+
 Load load(const std::string &path, Document &doc)
 {
+    if (fromDraft(path, doc))
+        return Load::Ok;
     std::string found = findExistingPath(path);
     if (found.empty())
         return Load::Missing;
@@ -141,29 +179,34 @@ IniFile::WriteObserver &writeObserver()
     return observer;
 }
 
-bool saveFile(const std::string &target, const Document &doc);
+bool saveFile(const std::string &target, const Document &doc, std::string *error);
 
 // Replaces the file's content and tells the observer.
-bool save(const std::string &path, const Document &doc)
+bool writeOut(const std::string &path, const Document &doc, std::string *error = nullptr)
 {
     const std::string target = pathForWriting(path);
-    if (!saveFile(target, doc))
+    if (!saveFile(target, doc, error))
         return false;
     if (writeObserver())
         writeObserver()(target);
     return true;
 }
 
+bool save(const std::string &path, const Document &doc)
+{
+    return intoDraft(path, doc) || writeOut(path, doc);
+}
+
 // Replaces the content of the file at Target (as pathForWriting resolved
 // it) whole, through the one place of the client's writes: a failed write
 // leaves the old content, and a link standing there is replaced, never
 // written through.
-bool saveFile(const std::string &target, const Document &doc)
+bool saveFile(const std::string &target, const Document &doc, std::string *error)
 {
     std::string data;
     for (const Line &l : doc.lines)
         data += l.text + l.eol;
-    return ClientFiles::writeAtomically(ClientFiles::Written::IniFile, target, data);
+    return ClientFiles::writeAtomically(ClientFiles::Written::IniFile, target, data, error);
 }
 
 struct SectionRange {
@@ -230,7 +273,8 @@ IniFile::WriteObserver IniFile::setWriteObserver(WriteObserver observer)
 
 bool IniFile::exists() const
 {
-    return !findExistingPath(path_).empty();
+    Document draft;
+    return fromDraft(path_, draft) || !findExistingPath(path_).empty();
 }
 
 bool IniFile::isUnreadable() const
@@ -388,6 +432,38 @@ bool IniFile::eraseSection(const std::string &section)
         changed = true;
     }
     return !changed || save(path_, doc);
+}
+
+IniFile::Draft::Draft(std::string path) : path_(std::move(path))
+{
+    Drafts &d = drafts();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    d.docs[path_] = Document();
+}
+
+IniFile::Draft::~Draft()
+{
+    Drafts &d = drafts();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    d.docs.erase(path_);
+}
+
+bool IniFile::Draft::commit(std::string *error)
+{
+    Document doc;
+    {
+        Drafts &d = drafts();
+        const std::lock_guard<std::mutex> hold(d.lock);
+        const auto it = d.docs.find(path_);
+        if (it == d.docs.end()) {
+            if (error)
+                *error = ClientFiles::cannot(ClientFiles::Act::Write, path_);
+            return false;
+        }
+        doc = std::move(it->second);
+        d.docs.erase(it);
+    }
+    return writeOut(path_, doc, error);
 }
 
 } // namespace korz

@@ -3,10 +3,10 @@
 // "Key=Value" lines, ";" comments. Section and key names match without regard
 // to ASCII letter case or blanks around them and may hold blanks inside
 // ("Time Out"); names and values are Big5 bytes, passed through untouched.
-// Nothing is cached: every read reads the file, every write reaches the file
-// before the call returns, and lines the write does not touch keep their bytes
-// and line ends (CR LF stays CR LF). A file named in another letter case than
-// it exists under is found.
+// Nothing is cached (but a Draft's file, below): every read reads the file,
+// every write reaches the file before the call returns, and lines the write
+// does not touch keep their bytes and line ends (CR LF stays CR LF). A file
+// named in another letter case than it exists under is found.
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +60,27 @@ class IniFile
     // (the user folder's mark is made there); returns the one it replaces.
     using WriteObserver = std::function<void(const std::string &path)>;
     static WriteObserver setWriteObserver(WriteObserver observer);
+
+    // A file that must never be seen in part (a window group, written key by
+    // key by several windows): while a Draft of a path lives, every IniFile
+    // of that same path reads and writes it in memory, from empty; commit()
+    // then replaces the file whole at once, so that a write that fails
+    // leaves whatever stood at its name as it was. A draft dropped without
+    // commit writes nothing. One draft of a path at a time.
+    class Draft
+    {
+      public:
+        explicit Draft(std::string path);
+        ~Draft();
+        Draft(const Draft &) = delete;
+        Draft &operator=(const Draft &) = delete;
+        // False with Error set (the file layer's words, naming the file)
+        // when the file cannot be written; the draft ends either way.
+        bool commit(std::string *error = nullptr);
+
+      private:
+        std::string path_;
+    };
 
   private:
     std::string path_;

@@ -186,3 +186,48 @@ TEST_F(IniFileTest, FindsAndWritesTheFileUnderItsExistingSpelling)
               "[F01]\r\ncolName=35\r\ncobOffset=0,3\r\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir() + "ziravor.ini.ini")));
 }
+
+// A draft is its file in memory, from empty, until its commit writes it whole
+// at once; a draft dropped, or one whose file cannot be written, leaves
+// whatever stood at the name, and the failed commit names the file.
+TEST_F(IniFileTest, ADraftReachesItsFileWholeOnlyAtItsCommit)
+{
+    const std::string old = "[Old]\r\nkey=1\r\n";
+    const std::string path = put("group.ini", old), other = put("other.ini", "");
+    std::vector<std::string> told;
+    auto observer = IniFile::setWriteObserver([&](const std::string &p) { told.push_back(p); });
+    {
+        IniFile::Draft draft(path);
+        IniFile ini(path);
+        EXPECT_TRUE(ini.exists());
+        EXPECT_TRUE(ini.sectionNames().empty());
+        EXPECT_TRUE(ini.writeString("MDIForm1", "TAG", "105"));
+        EXPECT_TRUE(IniFile(path).writeString("MDIForm1", "STATE", "0"));
+        EXPECT_EQ(IniFile(path).readString("MDIForm1", "TAG", ""), "105");
+        EXPECT_EQ(korztest::readFileBytes(path), old);
+        EXPECT_TRUE(IniFile(other).writeString("S", "k", "v")); // others as ever
+        EXPECT_EQ(told, std::vector<std::string>{other});
+        ASSERT_TRUE(draft.commit());
+        EXPECT_FALSE(draft.commit()); // it ended
+    }
+    const std::string written = "[MDIForm1]\r\nTAG=105\r\nSTATE=0\r\n";
+    EXPECT_EQ(korztest::readFileBytes(path), written);
+    EXPECT_EQ(told, (std::vector<std::string>{other, path}));
+    {
+        IniFile::Draft dropped(path);
+        IniFile(path).writeString("X", "k", "v");
+    }
+    EXPECT_EQ(IniFile(path).sectionNames(), std::vector<std::string>{"MDIForm1"});
+    EXPECT_EQ(korztest::readFileBytes(path), written);
+
+    const std::string folder = dir() + "folder.ini";
+    QDir().mkpath(QString::fromStdString(folder));
+    IniFile::Draft draft(folder);
+    IniFile(folder).writeString("S", "k", "v");
+    std::string error;
+    EXPECT_FALSE(draft.commit(&error));
+    EXPECT_NE(error.find(folder), std::string::npos) << error;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
+    EXPECT_EQ(told.size(), 2u);
+    IniFile::setWriteObserver(observer);
+}

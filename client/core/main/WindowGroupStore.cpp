@@ -89,7 +89,13 @@ void WindowGroupStore::mnuWinGrpClick(WindowGroupHost &host, const std::string &
     TVQRDiaBox box = dialogFor(TActionMode::aSave, userDir);
     const std::string path = box.Execute();
     if (!path.empty()) {
-        SaveIni(path, host.ChildForms());
+        // The index names the new group, and the one it replaces goes, only
+        // once the new one is written whole: a failed write loses neither.
+        std::string error;
+        if (SaveIni(path, host.ChildForms(), &error))
+            box.CommitSave();
+        else
+            MessageBox(MsgKind::Error, fromBig5(error), mbOK);
         GetMDIFrmBox1(userDir + IndexFileName);
     }
     MarkProfileChanged();
@@ -120,8 +126,12 @@ void WindowGroupStore::OpenGroupFromMenu(const std::string &name, WindowGroupHos
         }
 }
 
-void WindowGroupStore::SaveIni(const std::string &path, const QList<Form *> &children)
+bool WindowGroupStore::SaveIni(const std::string &path, const QList<Form *> &children,
+                               std::string *error)
 {
+    // The windows write their layouts key by key: into the draft, never into
+    // a file that a failure would leave in part.
+    IniFile::Draft draft(path);
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         Form *f = children[i];
         if (!f || f->Tag() == kMessageLogTag)
@@ -142,6 +152,7 @@ void WindowGroupStore::SaveIni(const std::string &path, const QList<Form *> &chi
             WriteIniValue(section, "RateOptoinNum", path, rateIndexOfCaption(caption));
         SendMessage(f->Handle(), WM_DISPATCHDATA, cmSaveLayout, path + "," + section);
     }
+    return draft.commit(error);
 }
 
 void WindowGroupStore::LoadWindowGroup(const std::string &path, WindowGroupHost &host)

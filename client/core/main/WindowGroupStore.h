@@ -58,8 +58,12 @@ class WindowGroupStore
     void OpenGroupFromMenu(const std::string &name, WindowGroupHost &host);
 
     // Writes every child window but the message log into the group file and
-    // asks each to add its own layout (cmSaveLayout).
-    static void SaveIni(const std::string &path, const QList<Form *> &children);
+    // asks each to add its own layout (cmSaveLayout), all of it in memory
+    // first, and then the file whole at once. False with Error set (the file
+    // layer's words, naming the file) when it cannot be written; whatever
+    // stood at its name then stays.
+    static bool SaveIni(const std::string &path, const QList<Form *> &children,
+                        std::string *error = nullptr);
     // Reopens a group: the children closed (quote windows kept), then one
     // window per section placed and told to load its layout (cmLoadLayout).
     static void LoadWindowGroup(const std::string &path, WindowGroupHost &host);

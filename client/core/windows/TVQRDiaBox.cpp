@@ -26,7 +26,8 @@ TVQRDiaBox::Runner TVQRDiaBox::setRunner(Runner runner)
 
 std::string TVQRDiaBox::Execute()
 {
-    VQRIniModel model;
+    model_ = VQRIniModel();
+    VQRIniModel &model = model_;
     model.ActionMode = ActionMode;
     model.iniFileName = iniFileName;
     model.iniFilePath = iniFilePath;

@@ -23,11 +23,17 @@ class TVQRDiaBox
     std::string TypedName;
 
     std::string Execute();
+    // After a save run, once the caller wrote the group whole at the path
+    // Execute gave: the index names it (VQRIniModel::CommitSave).
+    bool CommitSave() { return model_.CommitSave(); }
 
     // Runs the dialog on a prepared model; by default the modal TVQRINIFORM.
     // Tests put their own user here.
     using Runner = std::function<void(VQRIniModel &)>;
     static Runner setRunner(Runner runner);
+
+  private:
+    VQRIniModel model_; // of the last run
 };
 
 } // namespace korz

@@ -3,6 +3,7 @@
 #include "core/objects/ProfileFileNames.h"
 #include "core/text/CoreText.h"
 #include "platform/Big5Text.h"
+#include "platform/ClientFiles.h"
 #include "platform/Clock.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
@@ -38,6 +39,12 @@ void removeGroupFile(const std::string &path)
 {
     if (!path.empty() && !findExistingPath(path).empty())
         QFile::remove(QFile::decodeName(path.c_str()));
+}
+
+// The index could not be changed: the groups stay as they were.
+void cannotWriteIndex(const std::string &path)
+{
+    MessageBox(MsgKind::Error, fromBig5(ClientFiles::cannot(ClientFiles::Act::Write, path)), mbOK);
 }
 
 } // namespace
@@ -180,11 +187,29 @@ void VQRIniModel::save()
     if (at >= 0 && MessageBox(MsgKind::Warning, QString::fromUtf8("檔名已存在！是否覆蓋原檔案？"),
                               mbYes | mbNo) != mrYes)
         return;
-    if (at >= 0)
-        removeGroupFile(groupFile(entries_[size_t(at)].Path, iniFilePath));
-    IniFile(indexPath())
-        .writeString(UserName, AppName + name, name + "," + SaveTimeText() + "," + resultPath_);
+    savedKey_ = AppName + name;
+    savedValue_ = name + "," + SaveTimeText() + "," + resultPath_;
+    replacedPath_ = at >= 0 ? entries_[size_t(at)].Path : std::string();
     closed_ = true;
+}
+
+bool VQRIniModel::CommitSave()
+{
+    if (savedKey_.empty())
+        return false;
+    // The new file is the old one's when the numbers began again.
+    const std::string written = findExistingPath(resultPath_);
+    const std::string replaced =
+        replacedPath_.empty() ? std::string() : groupFile(replacedPath_, iniFilePath);
+    if (!IniFile(indexPath()).writeString(UserName, savedKey_, savedValue_)) {
+        if (written != replaced)
+            removeGroupFile(written);
+        cannotWriteIndex(indexPath());
+        return false;
+    }
+    if (replaced != written)
+        removeGroupFile(replaced);
+    return true;
 }
 
 void VQRIniModel::open()
@@ -207,7 +232,11 @@ void VQRIniModel::remove()
         return;
     }
     const std::string path = groupFile(entries_[size_t(at)].Path, iniFilePath);
-    IniFile(indexPath()).deleteKey(UserName, AppName + name);
+    // The file goes only once the index no longer names it.
+    if (!IniFile(indexPath()).deleteKey(UserName, AppName + name)) {
+        cannotWriteIndex(indexPath());
+        return;
+    }
     removeGroupFile(path);
     entries_.clear();
     LoadIndex();

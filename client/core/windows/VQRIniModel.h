@@ -47,8 +47,14 @@ class VQRIniModel
     void RowDoubleClicked(int row);
     // The action button (BtSS); may close the dialog. Open and delete take
     // the group's file in the dialog's folder by its own name, whatever
-    // folder the index names (it travels in the profile).
+    // folder the index names (it travels in the profile). Save only closes
+    // with the new file's path: the index changes in CommitSave.
     void BtSSClick();
+    // After a save, once the group was written whole at ResultPath: the
+    // index names it under the saved name, and only then the file of the
+    // group it replaces is removed. An index that cannot be written is told
+    // in a box naming it; the new file is removed and the old group stays.
+    bool CommitSave();
     // "取消".
     void btClClick();
 
@@ -64,6 +70,9 @@ class VQRIniModel
 
     std::vector<VQRIniEntry> entries_;
     std::string resultPath_;
+    // What a save enters into the index: its key, its value and the path
+    // the index named under that key before (empty for a new name).
+    std::string savedKey_, savedValue_, replacedPath_;
     bool closed_ = false;
 };
 

@@ -2,21 +2,26 @@
 // desks' windows; the group list and its menu items.
 #include "core/main/WindowGroupStore.h"
 #include "CoreTestSupport.h"
+#include "FileSizeLimit.h"
 #include "MainWinTestSupport.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/main/MdiChildWindows.h"
 #include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
 #include "core/windows/TVQRDiaBox.h"
+#include "core/windows/TVQRINIFORM.h"
 #include "platform/Big5Text.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 using namespace korz;
 using namespace korztest;
@@ -211,6 +216,88 @@ TEST_F(Groups, MenuCommandsSaveListAndOpenGroups)
     EXPECT_EQ(store.List().size(), 1u);
     EXPECT_EQ(menu.actions().size(), WindowGroupStore::FixedMenuItems + 1);
     TVQRDiaBox::setRunner(old);
+}
+
+// Saving over a group whose new file cannot be written (a folder at its
+// name, a full disk) keeps the old group whole: its file, its index entry and
+// its menu item, which lays it out again; the dealer is told which file, and
+// the number stays used up. Once the fault is gone the save replaces it.
+TEST_F(Groups, AGroupSavedOverAnotherStaysWholeWhenTheNewFileCannotBeWritten)
+{
+    const struct {
+        const char *fault;
+        bool folder; // else a full disk once the dialog closed
+    } rows[] = {{"folder", true}, {"disk", false}};
+    std::optional<FileSizeLimit> disk;
+    bool fillDisk = false;
+    // The real dialog: the name typed, Enter; the disk fills once it closed.
+    struct RunnerBack {
+        TVQRDiaBox::Runner old;
+        ~RunnerBack() { TVQRDiaBox::setRunner(old); }
+    } back{TVQRDiaBox::setRunner([&](VQRIniModel &m) {
+        TVQRINIFORM form(m);
+        ASSERT_TRUE(m.Activate());
+        QTest::keyClicks(form.EdFN, "G1");
+        QTest::keyClick(&form, Qt::Key_Return);
+        if (fillDisk)
+            disk.emplace(64); // a few keys fit, not the group
+    })};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.fault);
+        const std::string user = tmp.path(std::string(row.fault) + "/");
+        QDir().mkpath(QString::fromStdString(user));
+        open<TestWindow>(105);
+        store.mnuWinGrpClick(*this, user);
+        const std::string index = user + "VQRSETUP.ini", first = user + "00000001.ini";
+        const std::string entry = IniFile(index).readString("VQR", "VQRFORMG1", "");
+        const std::string group = readFileBytes(first);
+        ASSERT_NE(group.find("TAG=105"), std::string::npos);
+
+        open<TestWindow>(98);
+        const std::string second = user + "00000002.ini";
+        if (row.folder)
+            QDir().mkpath(QString::fromStdString(second));
+        fillDisk = !row.folder;
+        boxes.clear();
+        boxes.answer(mrYes);
+        store.mnuWinGrpClick(*this, user);
+        disk.reset();
+        fillDisk = false;
+
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("檔名已存在！是否覆蓋原檔案？"));
+        EXPECT_EQ(boxes.shown().back().request.kind, MsgKind::Error);
+        EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(second)))
+            << boxes.lastText().toStdString();
+        EXPECT_EQ(readFileBytes(first), group);
+        EXPECT_EQ(IniFile(index).readString("VQR", "VQRFORMG1", ""), entry);
+        EXPECT_EQ(IniFile(index).readString("CONTROL", "seq_no", ""), "00000003");
+        QStringList left =
+            QDir(QString::fromStdString(user))
+                .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left.join(",").toStdString(), row.folder
+                                                    ? "00000001.ini,00000002.ini,VQRSETUP.ini"
+                                                    : "00000001.ini,VQRSETUP.ini");
+        ASSERT_EQ(store.List().size(), 1u);
+        created.clear();
+        store.OpenGroupFromMenu("G1", *this);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].first, "105");
+
+        // Without the fault the new group replaces the old one.
+        open<TestWindow>(98);
+        boxes.answer(mrYes);
+        store.mnuWinGrpClick(*this, user);
+        const std::string third = user + "00000003.ini";
+        const std::string v = IniFile(index).readString("VQR", "VQRFORMG1", "");
+        EXPECT_EQ(v.substr(v.rfind(',') + 1), third);
+        EXPECT_NE(readFileBytes(third).find("TAG=98"), std::string::npos);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(first)));
+        for (Form *f : Form::mdiChildren())
+            f->Close();
+        flushDeletes();
+    }
 }
 
 // The index travels in the profile from another data folder of the dealer:

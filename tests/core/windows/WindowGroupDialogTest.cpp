@@ -1,6 +1,7 @@
 // The window-group dialog: the index file, file numbers, save/open/delete
 // rules and the component's run.
 #include "CoreTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ScriptedMessageBoxes.h"
 #include "core/windows/TVQRDiaBox.h"
 #include "core/windows/TVQRINIFORM.h"
@@ -40,15 +41,18 @@ struct GroupDialog : ::testing::Test {
         return m;
     }
     std::string index() const { return dir + "VQRSETUP.ini"; }
-    // Saves a group by name; the result path.
+    // Saves a group by name as the main window does (its file written, then
+    // entered); the result path.
     std::string save(const std::string &name)
     {
         VQRIniModel m = model(TActionMode::aSave);
         EXPECT_TRUE(m.Activate());
         m.EdFN = name;
         m.BtSSClick();
-        if (m.ResultPath().size())
+        if (m.Closed() && m.ResultPath().size()) {
             writeFileBytes(m.ResultPath(), "[MDIForm0]\r\nTAG=102\r\n");
+            EXPECT_TRUE(m.CommitSave());
+        }
         return m.Closed() ? m.ResultPath() : std::string();
     }
 };
@@ -172,6 +176,44 @@ TEST_F(GroupDialog, DeleteRemovesEntriesOneAfterAnotherAndOnlyOwnFiles)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(outside))) << "never outside the folder";
     EXPECT_TRUE(QFile::exists(QString::fromStdString(b)));
     EXPECT_EQ(IniFile(index()).readString("CONTROL", "seq_no", ""), "00000003");
+}
+
+// An index that cannot be written (a full disk) changes no group: a save
+// leaves no file the index does not name, a delete keeps the file the index
+// still names; each is told with the index's name.
+TEST_F(GroupDialog, AnIndexThatCannotBeWrittenKeepsEveryGroupAsItWas)
+{
+    const std::string a = save("A");
+    const std::string group = readFileBytes(a);
+
+    VQRIniModel s = model(TActionMode::aSave);
+    ASSERT_TRUE(s.Activate());
+    s.EdFN = "B";
+    s.BtSSClick();
+    writeFileBytes(s.ResultPath(), "[MDIForm0]\r\nTAG=105\r\n");
+    const std::string before = readFileBytes(index());
+    {
+        FileSizeLimit disk(before.size()); // the new entry makes it longer
+        EXPECT_FALSE(s.CommitSave());
+    }
+    EXPECT_EQ(readFileBytes(index()), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(s.ResultPath())));
+    EXPECT_EQ(boxes.shown().back().request.kind, MsgKind::Error);
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(index())));
+
+    VQRIniModel d = model(TActionMode::aDelete);
+    ASSERT_TRUE(d.Activate());
+    d.EdFN = "A";
+    boxes.clear();
+    {
+        FileSizeLimit disk(16);
+        d.BtSSClick();
+    }
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromStdString(index())));
+    EXPECT_EQ(d.Entries().size(), 1u);
+    EXPECT_EQ(readFileBytes(index()), before);
+    EXPECT_EQ(readFileBytes(a), group);
 }
 
 // Two data folders of one dealer on one machine: the index came from the
