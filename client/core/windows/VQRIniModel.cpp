@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace korz
@@ -26,6 +27,17 @@ std::string eightDigits(long long n)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%08lld", n);
     return buf;
+}
+
+// The largest number a group file's eight digits hold.
+constexpr long long kLastNumber = 99999999;
+
+// Whether anything stands at the path: a file, a folder, a link (a dangling
+// one too).
+bool nameTaken(const std::string &path)
+{
+    const QFileInfo info(QFile::decodeName(path.c_str()));
+    return info.exists() || info.isSymLink();
 }
 
 std::string groupFile(const std::string &named, const std::string &folder)
@@ -109,6 +121,11 @@ void VQRIniModel::LoadIndex()
         const std::string seq = trimText(index.readString(kControl, kSeqNo, ""));
         if (!parseIntText(seq, n) || n < 1)
             n = 1;
+        // A counter lost or set back (an index restored from elsewhere, one
+        // edited by hand) would hand out the number of a group that has its
+        // file, and the save would take that group's file.
+        while (n < kLastNumber && nameTaken(iniFilePath + WindowGroupFileKey().nameFor(n)))
+            ++n;
         resultPath_ = iniFilePath + WindowGroupFileKey().nameFor(n);
         // The number is used up now, also when the save is cancelled.
         index.writeString(kControl, kSeqNo, eightDigits(n + 1));

@@ -226,11 +226,13 @@ TEST_F(Groups, AGroupSavedOverAnotherStaysWholeWhenTheNewFileCannotBeWritten)
 {
     const struct {
         const char *fault;
-        bool folder; // else a full disk once the dialog closed
+        bool folder; // else a full disk; either once the dialog closed
     } rows[] = {{"folder", true}, {"disk", false}};
     std::optional<FileSizeLimit> disk;
-    bool fillDisk = false;
-    // The real dialog: the name typed, Enter; the disk fills once it closed.
+    bool fillDisk = false, plantFolder = false;
+    // The real dialog: the name typed, Enter; once it closed, the disk fills
+    // or a folder comes at the new file's name (a number whose name is taken
+    // when the dialog opens is never handed out).
     struct RunnerBack {
         TVQRDiaBox::Runner old;
         ~RunnerBack() { TVQRDiaBox::setRunner(old); }
@@ -241,6 +243,8 @@ TEST_F(Groups, AGroupSavedOverAnotherStaysWholeWhenTheNewFileCannotBeWritten)
         QTest::keyClick(&form, Qt::Key_Return);
         if (fillDisk)
             disk.emplace(64); // a few keys fit, not the group
+        if (plantFolder)
+            QDir().mkpath(QString::fromStdString(m.ResultPath()));
     })};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.fault);
@@ -255,14 +259,13 @@ TEST_F(Groups, AGroupSavedOverAnotherStaysWholeWhenTheNewFileCannotBeWritten)
 
         open<TestWindow>(98);
         const std::string second = user + "00000002.ini";
-        if (row.folder)
-            QDir().mkpath(QString::fromStdString(second));
+        plantFolder = row.folder;
         fillDisk = !row.folder;
         boxes.clear();
         boxes.answer(mrYes);
         store.mnuWinGrpClick(*this, user);
         disk.reset();
-        fillDisk = false;
+        fillDisk = plantFolder = false;
 
         ASSERT_EQ(boxes.count(), 2);
         EXPECT_EQ(boxes.shown()[0].request.text, QString::fromUtf8("檔名已存在！是否覆蓋原檔案？"));

@@ -80,6 +80,24 @@ TEST_F(GroupDialog, SeqNoMissingOrZeroStartsAtOne)
     EXPECT_EQ(IniFile(index()).readString("CONTROL", "seq_no", ""), "00000002");
 }
 
+TEST_F(GroupDialog, ACounterSetBackNeverHandsOutTheNumberOfAFileThatIsThere)
+{
+    EXPECT_EQ(save("Morning"), dir + "00000001.ini");
+    EXPECT_EQ(save("Noon"), dir + "00000002.ini");
+    // Numbers 3 and 4 taken by a folder and a dangling link.
+    QDir().mkpath(QString::fromStdString(dir + "00000003.ini"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(dir + "gone"),
+                            QString::fromStdString(dir + "00000004.ini")));
+    for (const char *counter : {"", "00000000", "00000001", "x"}) {
+        SCOPED_TRACE(counter);
+        IniFile(index()).writeString("CONTROL", "seq_no", counter);
+        writeFileBytes(dir + "00000001.ini", "[MDIForm0]\r\nTAG=1010\r\n");
+        EXPECT_EQ(save(std::string("Evening") + counter), dir + "00000005.ini");
+        EXPECT_EQ(readFileBytes(dir + "00000001.ini"), "[MDIForm0]\r\nTAG=1010\r\n");
+        QFile::remove(QString::fromStdString(dir + "00000005.ini"));
+    }
+}
+
 TEST_F(GroupDialog, SaveTimeIsTwelveHourClock)
 {
     const struct {
