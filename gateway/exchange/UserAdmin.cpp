@@ -92,9 +92,18 @@ const CsvForm kKeptUsersForm = {{keyColumn("user"),
                                  {"eFirstName"},
                                  {"telArea"},
                                  {"telNumber"},
-                                 {"telExt"}},
+                                 {"telExt"},
+                                 // The highest number korzgw gave in the user's firm,
+                                 // a removed user's too (blank in a table written
+                                 // before it was kept: the highest present one).
+                                 {"numberedUpTo", CsvCell::Digits, CsvCount::OneOrBlank, true}},
                                 true,
                                 true};
+
+long numberOf(const std::string &text)
+{
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 } // namespace
 
@@ -137,6 +146,10 @@ std::string UserAdmin::today() const
 bool UserAdmin::start(std::string &error)
 {
     day_ = today();
+    // The numbers given so far: every user's of the sample, and of the
+    // kept table, which remembers those of users removed since.
+    for (const GatewayUser &u : logic_.data().users())
+        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
     if (keepFile_.empty())
         return true;
     CsvTable table;
@@ -175,6 +188,9 @@ bool UserAdmin::start(std::string &error)
         u.telArea = table.cell(r, "telArea");
         u.telNumber = table.cell(r, "telNumber");
         u.telExt = table.cell(r, "telExt");
+        long &numbered = numbered_[u.firm];
+        numbered =
+            std::max({numbered, numberOf(u.userNumber), numberOf(table.cell(r, "numberedUpTo"))});
         // Quotas stay the sample's.
         if (const GatewayUser *sample = logic_.data().findUser(u.id))
             u.quotas = sample->quotas;
@@ -205,11 +221,11 @@ bool UserAdmin::save() const
         return true;
     std::vector<std::vector<std::string>> rows;
     for (const GatewayUser &u : logic_.data().users())
-        rows.push_back({u.id, u.password, u.firm, u.disabled ? "Y" : "N",
-                        std::string(1, u.loginKind), u.userType, u.userName, u.userNumber,
-                        u.pending ? "Y" : "N", u.nextUserType,
-                        u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName,
-                        u.eFirstName, u.telArea, u.telNumber, u.telExt});
+        rows.push_back(
+            {u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
+             u.userType, u.userName, u.userNumber, u.pending ? "Y" : "N", u.nextUserType,
+             u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName, u.eFirstName,
+             u.telArea, u.telNumber, u.telExt, std::to_string(numberedIn(u.firm))});
     const std::string text =
         CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day_);
     // On disk before the answer: a crash leaves the old table or the new.
@@ -236,6 +252,12 @@ bool UserAdmin::save() const
     if (log_)
         log_("users: " + error);
     return false;
+}
+
+long UserAdmin::numberedIn(const std::string &firm) const
+{
+    const auto n = numbered_.find(firm);
+    return n == numbered_.end() ? 0 : n->second;
 }
 
 int UserAdmin::nextDay()
@@ -403,16 +425,15 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.userType = "0";
         u.nextUserType = nextRights(0);
         u.nextStatus = nextStatus;
-        // The firm's next number: after the highest one it has.
-        long number = 0;
-        for (const GatewayUser &o : data.users())
-            if (o.firm == firm)
-                number = std::max(number, std::strtol(o.userNumber.c_str(), nullptr, 10));
+        // The firm's next number: after the highest it ever gave, a removed
+        // user's too, so that a number names one person only.
+        long number = numberedIn(firm);
         if (number == 0)
-            number = std::strtol(firm.c_str(), nullptr, 10) * 10000;
+            number = numberOf(firm) * 10000;
         if (number >= 99998)
             return UserUpdateError::Format;
         u.userNumber = padLeft(std::to_string(number + 1), 5, '0');
+        numbered_[firm] = number + 1;
         data.addUser(u);
         if (log_)
             log_("users: " + by->id + " adds " + id + " of " + firm + " from the next day");

@@ -10,6 +10,7 @@
 #include "stores/GatewayIo.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ class UserAdmin
     // The next day's changes take effect (not yet kept); how many users changed.
     int turnDay();
     std::string today() const;
+    // The highest number given in the firm (0: none yet).
+    long numberedIn(const std::string &firm) const;
 
     // Where the fields of the user records lie, resolved by name when the
     // user table is made: the update (0401) and its answer (0402), the user
@@ -101,6 +104,9 @@ class UserAdmin
     OwnedTables ownedTables_;
     SetAside profileAside_;
     std::set<std::string> removedAtStart_;
+    // The highest user number korzgw gave in each firm: a number is never
+    // given twice, so that it names one person (kept in the user table).
+    std::map<std::string, long> numbered_;
     // Removed users whose removal is not kept yet.
     mutable std::set<std::string> removing_;
 };
