@@ -116,7 +116,7 @@ bool ExchangeAssembly::build(std::string &error)
     for (const DeskTables &d : korzgwDesks())
         dealDesks.push_back(&d.quotes.deals);
     deals_.reset(new DealFile(*logic_, dealDesks));
-    if (options_.sampleMarket && !deals_->load(sample, error))
+    if (options_.sampleMarket && !deals_->load(sample, data, error))
         return false;
     for (const DeskTables &d : korzgwDesks())
         if (!buildDesk(d, error))
