@@ -203,7 +203,9 @@ std::string ControlCommands::run(const std::string &command, const std::string &
     if (command == "nextday") {
         if (!users_)
             return "ERR no user table";
-        return "OK " + std::to_string(users_->nextDay());
+        std::vector<Envelope> out;
+        const int changed = users_->nextDay(out);
+        return deliver_(out) ? "OK " + std::to_string(changed) : "ERR not sent";
     }
     if (command == "buffered") {
         std::string answer = "OK";

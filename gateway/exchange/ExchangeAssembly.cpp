@@ -186,13 +186,9 @@ bool ExchangeAssembly::build(std::string &error)
     if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
                        users_->removedAtStart(), error))
         return false;
-    // A user's removal takes his quotas and his stored profile in its step.
-    const QuotaBook &quotas = *quotas_;
-    users_->setOwnedTables([&quotas] { return quotas.keptTraders(); });
-    const FileCatalog &catalog = *catalog_;
-    users_->setProfileAside([&catalog](const std::string &user, std::string &why) {
-        return catalog.setProfileAside(user, why);
-    });
+    // What a user's removal takes: his profile, his quotas, and the files
+    // that wait for him.
+    users_->removal().holdings(*catalog_, *quotas_, *deals_);
     quotas_->install(*catalog_, *notices_);
     notices_->install();
     for (const std::unique_ptr<Desk> &d : desks_)

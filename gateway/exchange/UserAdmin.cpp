@@ -131,7 +131,8 @@ UserAdmin::Fields::Fields(RecordFields &f)
 }
 
 UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
-    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
+    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log)),
+      removal_(logic)
 {
 }
 
@@ -233,11 +234,11 @@ bool UserAdmin::save() const
     // the user table last.
     std::string error;
     std::vector<FileReplacement> files;
-    if (ownedTables_ && !removing_.empty())
-        files = ownedTables_();
+    if (!removing_.empty())
+        files = removal_.tables();
     for (auto u = removing_.begin(); u != removing_.end();) {
         std::string why;
-        if (profileAside_ && !profileAside_(*u, why)) {
+        if (!removal_.setProfileAside(*u, why)) {
             if (log_)
                 log_("users: the profile of removed user " + *u + " cannot be set aside: " + why +
                      "; the user table is not written");
@@ -260,10 +261,12 @@ long UserAdmin::numberedIn(const std::string &firm) const
     return n == numbered_.end() ? 0 : n->second;
 }
 
-int UserAdmin::nextDay()
+int UserAdmin::nextDay(std::vector<Envelope> &out)
 {
     const int changed = turnDay();
-    save();
+    const std::set<std::string> removed = removing_;
+    if (save())
+        removal_.forget(removed, out);
     return changed;
 }
 

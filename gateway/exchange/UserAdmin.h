@@ -6,6 +6,7 @@
 #define KORZGW_USERADMIN_H
 
 #include "exchange/ExchangeLogic.h"
+#include "exchange/UserRemoval.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 
@@ -51,18 +52,13 @@ class UserAdmin
     void install(FileCatalog &catalog);
 
     // The next day: inserts, deletions, rights and status changes take
-    // effect. Answers how many users changed.
-    int nextDay();
+    // effect; what goes to the users because of it (a removed user's quotes
+    // leaving the books) is added to out. Answers how many users changed.
+    int nextDay(std::vector<Envelope> &out);
 
-    // What a user's removal takes with him, kept in the step that removes
-    // him: every other kept table that names users, as it stands without
-    // him (written before the user table, so that a crash between leaves
-    // him in it, to go again), and his stored profile, set aside before
-    // either (never served to a later user of his ID).
-    using OwnedTables = std::function<std::vector<FileReplacement>()>;
-    void setOwnedTables(OwnedTables tables) { ownedTables_ = std::move(tables); }
-    using SetAside = std::function<bool(const std::string &user, std::string &why)>;
-    void setProfileAside(SetAside aside) { profileAside_ = std::move(aside); }
+    // What a user's removal takes with him (UserRemoval), in the step that
+    // removes him.
+    UserRemoval &removal() { return removal_; }
     // The users this start's day turn removed: a kept table still naming
     // them (written before korzgw had them gone) is read without them.
     const std::set<std::string> &removedAtStart() const { return removedAtStart_; }
@@ -101,8 +97,7 @@ class UserAdmin
     std::string keepFile_;
     Log log_;
     std::string day_;
-    OwnedTables ownedTables_;
-    SetAside profileAside_;
+    UserRemoval removal_;
     std::set<std::string> removedAtStart_;
     // The highest user number korzgw gave in each firm: a number is never
     // given twice, so that it names one person (kept in the user table).

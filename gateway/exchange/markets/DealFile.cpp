@@ -102,6 +102,12 @@ std::vector<const DealDesk *> DealFile::desks() const
     return tables;
 }
 
+void DealFile::forgetQueries(const std::string &user)
+{
+    for (Desk &d : desks_)
+        d.lastFile.erase(user);
+}
+
 DealFile::Desk &DealFile::deskOf(const DealDesk &desk)
 {
     return const_cast<Desk &>(static_cast<const DealFile &>(*this).deskOf(desk));

@@ -79,6 +79,9 @@ class DealFile
                   long long &rate, bool onBooks = false) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
+    // A removed user's answers of his deal queries: no later user of his ID
+    // gets them.
+    void forgetQueries(const std::string &user);
     // The buyer and the seller a deal's line in the day store names (its
     // last fields, whatever came before them); false for a line without.
     static bool dayParties(const std::string &line, DealParty &buyer, DealParty &seller);
