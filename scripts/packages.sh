@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
+  libfiu-dev fiu-utils
   clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
   netbase

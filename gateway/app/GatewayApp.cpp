@@ -3,8 +3,8 @@
 #include "control/ControlChannel.h"
 #include "control/ControlCommands.h"
 #include "exchange/ExchangeAssembly.h"
-#include "exchange/QuotaBook.h"
 #include "exchange/UserAdmin.h"
+#include "stores/GatewayIo.h"
 #include "stores/GatewayLog.h"
 #include "stores/StoreLock.h"
 #include "transport/FileAccess.h"
@@ -100,6 +100,9 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     std::string error;
     const auto cannotStart = [&log](const std::string &why) { return startFails(log, why); };
     const auto logLine = [&log](const std::string &line) { log.write(line); };
+    // Before anything is written: a test may aim at any write of the run.
+    if (!options.faultControl.empty() && !enableFaultControl(options.faultControl, error))
+        return cannotStart(error);
 
     // The ports first: a start that cannot listen changes nothing in the
     // store (another korzgw on them, whatever its store). The control port
@@ -207,8 +210,9 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
         std::string failure;
         if (!day.flush())
             failure = "the day store could not be written (" + day.why() + ")";
-        else if (!exchange.quotas().torn().empty())
-            failure = "the quotas could not be kept (" + exchange.quotas().torn() + ")";
+        else if (!tornStore(options.storeDir).empty())
+            failure = "its kept files are neither the old nor the new ones (" +
+                      tornStore(options.storeDir) + ")";
         else
             server.sendHeld(failure);
         if (!failure.empty()) {

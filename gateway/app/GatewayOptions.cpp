@@ -83,6 +83,8 @@ bool GatewayOptions::parse(const std::vector<std::string> &args, std::string &er
             storeDir = v;
         else if (a == "--log")
             logFile = v;
+        else if (a == "--fault-control")
+            faultControl = v;
         else if (a == "--port") {
             if (!portNumber(v, 0, port)) {
                 error = "bad port: " + v;
@@ -149,7 +151,10 @@ std::string GatewayOptions::usage()
            "                       it is kept as day.store.unread-N, the day starts from\n"
            "                       the sample market, its numbers after the file's;\n"
            "                       one that ends before what day.mark says korzgw wrote\n"
-           "                       is taken as it is, its numbers after the mark's\n" +
+           "                       is taken as it is, its numbers after the mark's\n"
+           "  --fault-control BASE the store's fault points (store/fail/FILE/STEP,\n"
+           "                       store/die/FILE/STEP) take fiu-ctrl's commands on the\n"
+           "                       named pipes BASE-PID.in and BASE-PID.out (for tests)\n" +
            scriptedUsage() +
            "Commands on standard input or the control socket, one per line: help lists\n"
            "  them with their usages.\n";

@@ -35,6 +35,9 @@ struct GatewayOptions {
     // --set-aside-day-store: a day store that cannot be read is set aside,
     // one that ends short taken as it is (else korzgw does not start).
     bool setAsideUnreadDay = false;
+    // --fault-control BASE: the store's fault points take commands on the
+    // named pipes BASE-PID.in and .out (fiu-ctrl -f BASE); empty: none.
+    std::string faultControl;
     bool help = false;
 
     // False with a reason for an unknown option or a bad value.

@@ -1,8 +1,8 @@
 #include "exchange/CompanyRanges.h"
 
 #include "stores/CsvTable.h"
-#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,10 +129,11 @@ bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
     return true;
 }
 
-bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges, std::string &error) const
+std::vector<FileReplacement>
+CompanyRanges::keptFiles(const std::map<std::string, FirmRanges> &ranges) const
 {
     if (keepFile_.empty())
-        return true;
+        return {};
     std::vector<std::vector<std::string>> rows;
     for (const auto &r : ranges) {
         rows.push_back({r.first});
@@ -141,8 +142,7 @@ bool CompanyRanges::save(const std::map<std::string, FirmRanges> &ranges, std::s
     }
     const std::string text = CsvTable::text(
         rangesForm(), "The company quote ranges korzgw keeps (written by korzgw).", rows);
-    // On disk before the answer: a crash leaves the old ranges or the new.
-    return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
+    return {{keepFile_, text, keepFile_ + ".part"}};
 }
 
 void CompanyRanges::install()
@@ -210,8 +210,8 @@ void CompanyRanges::setRequest(const Request &req, std::vector<Envelope> &out)
         auto next = ranges_;
         next[firm] = values;
         std::string failure;
-        if (save(next, failure)) {
-            ranges_.swap(next);
+        const std::vector<FileReplacement> files = keptFiles(next);
+        if (keepChange(ranges_, std::move(next), files, failure)) {
             log("company quote ranges of " + firm + " set by " + req.user);
         } else {
             error = RangeError::NotKept;

@@ -9,6 +9,7 @@
 #define KORZGW_COMPANYRANGES_H
 
 #include "exchange/ExchangeLogic.h"
+#include "stores/GatewayIo.h"
 
 #include <array>
 #include <functional>
@@ -72,7 +73,8 @@ class CompanyRanges
     void listRequest(const Request &req, std::vector<Envelope> &out) const;
     void setRequest(const Request &req, std::vector<Envelope> &out);
     std::string refusal(const Request &req) const;
-    bool save(const std::map<std::string, FirmRanges> &ranges, std::string &error) const;
+    // The kept file of the ranges (none without a store).
+    std::vector<FileReplacement> keptFiles(const std::map<std::string, FirmRanges> &ranges) const;
     void log(const std::string &line) const;
 
     ExchangeLogic &logic_;

@@ -3,6 +3,7 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/KeptChange.h"
 
 #include <cmath>
 #include <cstdio>
@@ -353,11 +354,12 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     }
 
     // Every user's trader quotas as they will stand, for the kept file.
-    std::map<std::string, Quotas> allTraders = traderQuotas();
+    std::map<std::string, Quotas> allTraders = traderQuotas(logic_.data().users());
     for (const auto &t : newTraders)
         allTraders[t.first] = t.second;
     std::string error;
-    if (!save(newDealers, allTraders, error)) {
+    const std::vector<FileReplacement> files = keptFiles(newDealers, allTraders);
+    if (!keepChange(dealers_, std::move(newDealers), files, error)) {
         v.errorCode = QuotaError::NotKept;
         v.rejectedLines = 0;
         leaveResult(lines, QuotaVerdict::NotKept);
@@ -365,7 +367,6 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
             log_(std::string(what) + " quotas of " + user.firm + " not kept: " + error);
         return v;
     }
-    dealers_.swap(newDealers);
     keeps_ = true;
     for (const auto &t : newTraders) {
         GatewayUser *u = logic_.mutableData().findUser(t.first);
@@ -383,11 +384,12 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
     return v;
 }
 
-bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-                     const std::map<std::string, Quotas> &traders, std::string &error)
+std::vector<FileReplacement>
+QuotaBook::keptFiles(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
+                     const std::map<std::string, Quotas> &traders) const
 {
     if (keepDir_.empty())
-        return true;
+        return {};
     std::vector<std::vector<std::string>> rows;
     for (const auto &q : dealers) {
         rows.push_back({q.first.first, q.first.second});
@@ -401,14 +403,7 @@ bool QuotaBook::save(const std::map<std::pair<std::string, std::string>, Quotas>
     // disk leaves the old quotas or the new.
     const std::string dealerPath = keptPath("dealerquotas.csv"),
                       traderPath = keptPath("quotas.csv");
-    bool torn = false;
-    if (replaceFilesDurably(
-            {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}}, error,
-            torn))
-        return true;
-    if (torn)
-        torn_ = error + " after " + dealerPath + " was replaced";
-    return false;
+    return {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}};
 }
 
 std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
@@ -423,10 +418,11 @@ std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
                           "The trader quotas korzgw keeps (written by korzgw).", rows);
 }
 
-std::map<std::string, QuotaBook::Quotas> QuotaBook::traderQuotas() const
+std::map<std::string, QuotaBook::Quotas>
+QuotaBook::traderQuotas(const std::vector<GatewayUser> &users)
 {
     std::map<std::string, Quotas> all;
-    for (const GatewayUser &u : logic_.data().users()) {
+    for (const GatewayUser &u : users) {
         if (u.quotas.empty())
             continue;
         Quotas q{};
@@ -442,7 +438,7 @@ std::vector<FileReplacement> QuotaBook::keptTraders() const
     if (keepDir_.empty())
         return {};
     const std::string path = keptPath("quotas.csv");
-    return {{path, tradersText(traderQuotas()), path + ".part"}};
+    return {{path, tradersText(traderQuotas(logic_.data().users())), path + ".part"}};
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

@@ -103,11 +103,6 @@ class QuotaBook
 
     UploadVerdict declareTraders(const GatewayUser &user, const std::string &bytes);
     UploadVerdict declareDealers(const GatewayUser &user, const std::string &bytes);
-    // Why the kept quota files are neither the old quotas nor the new ones
-    // (a declaration whose files were replaced only in part); empty while
-    // they are whole. korzgw stops before anything of that pass is told: a
-    // restart would hold a declaration that was never answered.
-    const std::string &torn() const { return torn_; }
 
   private:
     struct Line {
@@ -122,12 +117,12 @@ class QuotaBook
     bool readDealers(const CsvTable &t, std::string &error);
     bool readTraders(const CsvTable &t, const std::set<std::string> &gone, std::string &error);
     // Every user's trader quotas, by ID, and the kept table of them.
-    std::map<std::string, Quotas> traderQuotas() const;
+    static std::map<std::string, Quotas> traderQuotas(const std::vector<GatewayUser> &users);
     static std::string tradersText(const std::map<std::string, Quotas> &traders);
-    // Both kept files replaced together; false with the reason (torn_ set
-    // when they are left apart) when they are not.
-    bool save(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-              const std::map<std::string, Quotas> &traders, std::string &error);
+    // Both kept files, replaced together (none without a store).
+    std::vector<FileReplacement>
+    keptFiles(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
+              const std::map<std::string, Quotas> &traders) const;
     std::string keptPath(const char *name) const;
     // What is left of the user's quota; false for no such user.
     bool traderLeft(const std::string &user, size_t quota, long long &left) const;
@@ -143,7 +138,6 @@ class QuotaBook
     // Whether the market has quotas: a dealer quota file was read or quotas
     // were declared.
     bool keeps_ = false;
-    std::string torn_;
 };
 
 } // namespace korzgw

@@ -1,8 +1,8 @@
 #include "exchange/SuspendedLists.h"
 
 #include "stores/CsvTable.h"
-#include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <sstream>
@@ -90,12 +90,11 @@ bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
     return true;
 }
 
-bool SuspendedLists::save(
-    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
-    std::string &error) const
+std::vector<FileReplacement> SuspendedLists::keptFiles(
+    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const
 {
     if (keepFile_.empty())
-        return true;
+        return {};
     std::vector<std::vector<std::string>> rows;
     for (const auto &l : lists) {
         std::string dealers;
@@ -105,8 +104,7 @@ bool SuspendedLists::save(
     }
     const std::string text = CsvTable::text(
         kListsForm, "The suspended counterparty lists korzgw keeps (written by korzgw).", rows);
-    // On disk before the answer: a crash leaves the old lists or the new.
-    return replaceFileDurably(keepFile_, text, keepFile_ + ".part", error);
+    return {{keepFile_, text, keepFile_ + ".part"}};
 }
 
 std::vector<std::string> SuspendedLists::list(const std::string &firm,
@@ -151,13 +149,13 @@ UploadVerdict SuspendedLists::declare(const GatewayUser &user, const std::string
     auto lists = lists_;
     lists[{user.firm, product}] = codes;
     std::string error;
-    if (!save(lists, error)) {
+    const std::vector<FileReplacement> files = keptFiles(lists);
+    if (!keepChange(lists_, std::move(lists), files, error)) {
         v.errorCode = SuspendedError::NotKept;
         if (log_)
             log_("suspended list " + user.firm + " " + product + " not kept: " + error);
         return v;
     }
-    lists_.swap(lists);
     if (log_)
         log_("suspended list " + user.firm + " " + product + " replaced by " + user.id + " (" +
              std::to_string(codes.size()) + " dealers)");

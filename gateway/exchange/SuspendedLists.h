@@ -11,6 +11,7 @@
 #include "exchange/UploadNotices.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayData.h"
+#include "stores/GatewayIo.h"
 
 #include <functional>
 #include <map>
@@ -63,8 +64,9 @@ class SuspendedLists
   private:
     bool eligible(const std::string &firm, const std::string &dealer,
                   const std::string &product) const;
-    bool save(const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists,
-              std::string &error) const;
+    // The kept file of the lists (none without a store).
+    std::vector<FileReplacement> keptFiles(
+        const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const;
 
     const GatewayData &data_;
     std::string keepFile_;

@@ -247,8 +247,7 @@ bool UserAdmin::save() const
         u = removing_.erase(u);
     }
     files.push_back({keepFile_, text, keepFile_ + ".new"});
-    bool torn = false;
-    if (replaceFilesDurably(files, error, torn))
+    if (replaceFilesDurably(files, error))
         return true;
     if (log_)
         log_("users: " + error);

@@ -362,8 +362,9 @@ bool DayStore::setAside(const std::string &why)
         }
         aside = file_ + ".unread-" + std::to_string(n);
     }
-    if (std::rename(file_.c_str(), aside.c_str()) != 0) {
-        why_ = why + "; it cannot be set aside as " + aside + " either: " + systemText();
+    std::string failure;
+    if (!setAsideDurably(file_, aside, failure)) {
+        why_ = why + "; it cannot be set aside either: " + failure;
         return false;
     }
     log("day store " + file_ + " not read: " + why + "; kept as " + aside +
@@ -480,10 +481,7 @@ bool DayStore::writeMark()
     if (size < markSize_)
         text.append(markSize_ - size, ' ');
     if (written) {
-        const ssize_t n = ::pwrite(mark_, text.data(), text.size(), 0);
-        written = n == ssize_t(text.size());
-        if (n >= 0 && !written)
-            errno = ENOSPC;
+        written = writeWhole(mark_, text, 0);
         if (written && first && size < markSize_)
             written = ::ftruncate(mark_, off_t(size)) == 0;
     }
@@ -781,18 +779,7 @@ bool DayStore::append(const std::string &text)
         errno = EBADF;
         return false;
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(journal_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return ::fdatasync(journal_) == 0;
+    return writeWhole(journal_, text) && ::fdatasync(journal_) == 0;
 }
 
 bool DayStore::compact()

@@ -1,9 +1,15 @@
 #include "stores/GatewayIo.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fiu-control.h>
+#include <fiu.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,41 +68,76 @@ bool endsInName(const std::string &path, const std::string &name)
 
 const char *const kNoSuchName = "korzgw keeps no file by that name";
 
-bool writeAll(int fd, const std::string &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// The rename is on disk once its folder is.
-void syncFolderOf(const std::string &path)
+std::string folderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The temporary file made fresh, written and synced; removed again when it
-// could not be. One left by that name (a planted link too) is never written
-// through: it goes, and one that cannot go stops the new one.
-bool writeTemp(const std::string &temp, const std::string &bytes, std::string &error)
+// The store folder that holds a file of it: a profile's is one folder up.
+std::string storeDirOf(const std::string &path);
+
+// Whether the fault point of this step of the file's durable write fails:
+// errno is then its number. A point that kills ends korzgw here.
+bool faultAt(const std::string &path, const char *step)
 {
+    // Once, before the first point is asked (libfiu's own state).
+    static const bool ready = fiu_init(0) == 0;
+    if (!ready)
+        return false;
+    const StoreName *name = storeName(path);
+    const std::string point = std::string(name ? name->name : "other") + "/" + step;
+    if (fiu_fail(("store/die/" + point).c_str())) {
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(137);
+    }
+    const int failure = fiu_fail(("store/fail/" + point).c_str());
+    if (failure)
+        errno = failure;
+    return failure != 0;
+}
+
+// The stores whose files a write left neither old nor new, by folder.
+std::mutex tornMutex;
+std::map<std::string, std::string> tornStores;
+
+void tear(const std::string &path, const std::string &why)
+{
+    std::lock_guard<std::mutex> lock(tornMutex);
+    tornStores.emplace(storeDirOf(path), why);
+}
+
+// A store that is torn already takes no more: why not, else empty.
+std::string refusedAsTorn(const std::string &path)
+{
+    const std::string torn = tornStore(storeDirOf(path));
+    return torn.empty() ? torn
+                        : "cannot write " + path + ": the store's files are torn (" + torn +
+                              "); nothing more is written until korzgw starts again";
+}
+
+// The rename is on disk once its folder is: false with the reason when the
+// folder cannot be synced.
+bool syncFolderOf(const std::string &path, std::string &why)
+{
+    const std::string folder = folderOf(path);
+    const int fd =
+        faultAt(path, "folder") ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int failure = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        why = "cannot sync the folder " + folder + " of " + path + ": " + std::strerror(failure);
+    return synced;
+}
+
+// The temporary file of the file made fresh, written and synced; removed
+// again when it could not be. One left by that name (a planted link too) is
+// never written through: it goes, and one that cannot go stops the new one.
+bool writeTemp(const FileReplacement &f, std::string &error)
+{
+    const std::string &temp = f.temp;
     if (!storeName(temp)) {
         error = "cannot write " + temp + ": " + kNoSuchName;
         return false;
@@ -105,13 +146,18 @@ bool writeTemp(const std::string &temp, const std::string &bytes, std::string &e
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        faultAt(f.path, "open")
+            ? -1
+            : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
     }
     // 0600 whatever the umask.
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    const bool written = ::fchmod(fd, 0600) == 0 && !faultAt(f.path, "write") &&
+                         writeWhole(fd, f.bytes) && !faultAt(f.path, "sync") &&
+                         ::fdatasync(fd) == 0;
     // The first failure is the one to tell.
     int failure = written ? 0 : errno;
     if (::close(fd) != 0 && written)
@@ -241,6 +287,25 @@ const StoreName *storeName(const std::string &path)
         if (endsInName(path, n.name))
             return &n;
     return nullptr;
+}
+
+namespace
+{
+
+std::string storeDirOf(const std::string &path)
+{
+    const StoreName *name = storeName(path);
+    const std::string folder = folderOf(path);
+    return name && std::strchr(name->name, '/') ? folderOf(folder) : folder;
+}
+
+} // namespace
+
+std::string tornStore(const std::string &storeDir)
+{
+    std::lock_guard<std::mutex> lock(tornMutex);
+    const auto torn = tornStores.find(storeDir);
+    return torn == tornStores.end() ? std::string() : torn->second;
 }
 
 namespace
@@ -389,33 +454,57 @@ void makeFolders(const std::string &path)
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error)
 {
-    bool torn = false;
-    return replaceFilesDurably({{path, bytes, temp}}, error, torn);
+    return replaceFilesDurably({{path, bytes, temp}}, error);
 }
 
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error, bool &torn)
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
+                         const std::vector<FileAside> &asides)
 {
-    torn = false;
+    if (files.empty() && asides.empty())
+        return true;
+    error = refusedAsTorn(files.empty() ? asides.front().path : files.front().path);
+    if (!error.empty())
+        return false;
     // The temporary files written so far, from one on.
     auto removeTemps = [&files](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
             std::remove(files[i].temp.c_str());
     };
     for (size_t i = 0; i < files.size(); ++i)
-        if (!writeTemp(files[i].temp, files[i].bytes, error)) {
+        if (!writeTemp(files[i], error)) {
             removeTemps(0, i);
             return false;
         }
-    for (size_t i = 0; i < files.size(); ++i)
-        if (std::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
+    // From the first step that changes a file on, one that fails tears the
+    // store.
+    std::string first;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (faultAt(files[i].path, "rename") ||
+            std::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
             const int failure = errno;
             removeTemps(i, files.size());
             error = "cannot replace " + files[i].path + ": " + std::strerror(failure);
-            torn = i > 0;
+            if (!first.empty())
+                tear(files[i].path, error + " after " + first + " was replaced");
             return false;
         }
+        if (first.empty())
+            first = files[i].path;
+    }
+    for (const FileAside &a : asides) {
+        if (!setAsideDurably(a.path, a.aside, error)) {
+            if (!first.empty())
+                tear(a.path, error + " after " + first + " was replaced");
+            return false;
+        }
+        if (first.empty())
+            first = a.path;
+    }
     for (const FileReplacement &f : files)
-        syncFolderOf(f.path);
+        if (!syncFolderOf(f.path, error)) {
+            tear(f.path, error);
+            return false;
+        }
     return true;
 }
 
@@ -425,12 +514,73 @@ bool setAsideDurably(const std::string &path, const std::string &aside, std::str
         why = kNoSuchName;
         return false;
     }
-    if (std::rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+    why = refusedAsTorn(path);
+    if (!why.empty())
+        return false;
+    if (faultAt(path, "rename") || std::rename(path.c_str(), aside.c_str()) != 0) {
+        // None there: set aside already.
+        if (errno == ENOENT)
+            return true;
         why = "cannot rename " + path + " to " + aside + ": " + std::strerror(errno);
         return false;
     }
-    syncFolderOf(aside);
+    if (!syncFolderOf(path, why)) {
+        tear(path, why);
+        return false;
+    }
     return true;
+}
+
+bool storeFolderFiles(const std::string &folder, const std::string &tail,
+                      std::vector<std::string> &names, std::string &why)
+{
+    names.clear();
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) {
+        why = "cannot read the folder " + folder + ": " + std::strerror(errno);
+        return errno == ENOENT;
+    }
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > tail.size() &&
+            name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+            names.push_back(name);
+    }
+    const int failure = errno;
+    ::closedir(dir);
+    if (failure) {
+        why = "cannot read the folder " + folder + ": " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
+bool writeWhole(int fd, const std::string &bytes, long long at)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = at < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                                 : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                            off_t(at) + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool enableFaultControl(const std::string &base, std::string &why)
+{
+    if (fiu_init(0) == 0 && fiu_rc_fifo(base.c_str()) == 0)
+        return true;
+    why = "cannot take the fault points' commands at " + base + "-" + std::to_string(::getpid()) +
+          ".in";
+    return false;
 }
 
 } // namespace korzgw

@@ -113,6 +113,17 @@ bool readKeptOrSample(const std::string &kept, const std::string &sample, std::s
 // to be made), else false with the reason in why.
 bool storeFolder(const std::string &path, bool make, std::string &why);
 
+// The one durable write of korzgw's store: every kept table, a user's
+// profile, the day store written anew and its mark made. Each step of it is
+// a fault point (libfiu) that a test switches on in the running korzgw (see
+// enableFaultControl()): "store/fail/NAME/STEP" makes the step fail with the
+// point's number as the system's error (28 ENOSPC, 5 EIO) and
+// "store/die/NAME/STEP" kills korzgw (SIGKILL) as it comes to the step. NAME
+// is the file's name in storeNames() ("users.csv", "profiles/USER.tar.gz",
+// a temporary file's by the file it replaces), STEP one of open (the
+// temporary file made), write, sync (fdatasync), rename and folder (the
+// folder synced after the renames); a set-aside has rename and folder.
+
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
 // without what it names, so nothing is written through it), written (mode
@@ -129,21 +140,55 @@ bool replaceFileDurably(const std::string &path, const std::string &bytes, const
 struct FileReplacement {
     std::string path, bytes, temp;
 };
+// A file of the store set aside under another of its names (what that name
+// held before is replaced; a file that is not there is set aside already).
+struct FileAside {
+    std::string path, aside;
+};
 
 // Replaces the files together: every temporary file written and synced
-// first, then each renamed over its file in turn, and the folders synced.
-// False with the reason (as replaceFileDurably's) when not every file was
-// replaced. Until the first rename every old file stays whole and every
-// temporary file is removed, and torn stays false; torn is true when a
-// rename failed after an earlier one succeeded: the files are then neither
-// all old nor all new, and nothing here can undo it.
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error, bool &torn);
+// first, then each renamed over its file in turn (in the order given: the
+// first is the change's record), then each of asides set aside, and the
+// folders synced. False with the reason (as replaceFileDurably's) when not
+// every step was done. Until the first rename every old file stays whole and
+// every temporary file is removed: the change was refused, nothing of it is
+// on disk. A step that fails after it leaves the files neither all old nor
+// all new, and so does a folder that cannot be synced (what is on disk after
+// a crash is not known): the store is torn (tornStore()).
+bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
+                         const std::vector<FileAside> &asides = {});
 
 // Sets a file of korzgw's store aside under another name of it (the file
 // itself, a link never followed; what the other name held before is
 // replaced), the folder synced: true once it is so on disk or when there is
-// no such file, else false with the system's reason.
+// no such file, else false with the reason (a folder that cannot be synced
+// after the rename leaves the store torn).
 bool setAsideDurably(const std::string &path, const std::string &aside, std::string &why);
+
+// Why the files of the store that holds this file are neither the old nor
+// the new ones (a durable write failed after its first rename, or a folder
+// could not be synced); empty while they are whole. Once torn, no more is
+// written there: korzgw stops before anything of its pass is told, and its
+// next start goes on from what is on disk.
+std::string tornStore(const std::string &storeDir);
+
+// The names of the plain files of a folder of korzgw's store (the profiles)
+// that end in the tail; false with the reason when it cannot be read. A
+// missing folder holds none.
+bool storeFolderFiles(const std::string &folder, const std::string &tail,
+                      std::vector<std::string> &names, std::string &why);
+
+// Writes every byte to the descriptor (at its offset, or from at on when at
+// is not negative), as many writes as the system needs: a short write, as a
+// filling disk makes, is followed by another, which says why it took no
+// more. False with errno set.
+bool writeWhole(int fd, const std::string &bytes, long long at = -1);
+
+// Lets a test switch the store's fault points of this process on and off
+// at run time: the named pipes BASE-PID.in and BASE-PID.out, which fiu-ctrl
+// (`fiu-ctrl -f BASE -c "enable name=store/fail/users.csv/write,failnum=28"
+// PID`) and a test's own client speak to. False with the reason.
+bool enableFaultControl(const std::string &base, std::string &why);
 
 // Makes the folder and every missing one above it (mode 0700), a relative
 // path's from the working folder; what cannot be made is left to the first

@@ -68,10 +68,8 @@ void StoreLock::nameHolder()
     // One that cannot be written leaves the refusal of a second start
     // without the pid; the lock holds all the same.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd_, 0) == 0) {
-        const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
-        (void)written;
-    }
+    if (::ftruncate(fd_, 0) == 0)
+        writeWhole(fd_, pid, 0);
 }
 
 } // namespace korzgw

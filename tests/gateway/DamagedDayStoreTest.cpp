@@ -442,7 +442,8 @@ TEST_F(DamagedDayStoreTest, ASetAsideStoreIsSearchedForNumbersInEveryChange)
 }
 
 // A second store set aside keeps the first one set aside as it was: each
-// holds numbers told once.
+// holds numbers told once. Each is set aside on disk, its folder synced,
+// before the day goes on.
 TEST_F(DamagedDayStoreTest, EveryStoreSetAsideIsKept)
 {
     const std::string garbled = "korzgw day journal chained\nno line of a journal\n";
@@ -450,7 +451,14 @@ TEST_F(DamagedDayStoreTest, EveryStoreSetAsideIsKept)
         SCOPED_TRACE(n);
         writeText(file(), garbled + std::to_string(n));
         KorzgwDay day(onDay(5, 10, 15));
+        korztest::NotedCalls noted;
         ASSERT_EQ(day.open(file(), true), DayStore::Start::SetAside) << day.logText();
+        const size_t aside =
+            noted.at("rename " + file() + " " + file() + ".unread-" + std::to_string(n));
+        ASSERT_LT(aside, noted.calls.size());
+        // The folder synced next, before the new day's file is made.
+        ASSERT_LT(aside + 1, noted.calls.size());
+        EXPECT_EQ(noted.calls[aside + 1], "sync " + file().substr(0, file().rfind('/')));
     }
     EXPECT_EQ(fileText(file() + ".unread-1"), garbled + "1");
     EXPECT_EQ(fileText(file() + ".unread-2"), garbled + "2");

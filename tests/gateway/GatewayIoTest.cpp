@@ -4,6 +4,7 @@
 // owner's alone. That no other source of korzgw opens a file is a source rule
 // (cmake/SourceRules/KorzgwFiles.rules, KorzgwFilesPlace.*).
 #include "stores/GatewayIo.h"
+#include "FaultPoints.h"
 #include "GatewayTestSupport.h"
 #include "SystemCalls.h"
 #include "TestFiles.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -23,10 +25,6 @@ using korzgw::replaceFileDurably;
 namespace
 {
 
-// While a test notes them, the syncs and renames this program makes, in
-// their order: "sync PATH", "rename FROM TO".
-std::vector<std::string> *notedCalls = nullptr;
-
 template <class Call> Call systemCall(const char *name)
 {
     Call call = nullptr;
@@ -37,18 +35,39 @@ template <class Call> Call systemCall(const char *name)
 
 } // namespace
 
-// This program's own fdatasync() and rename(), which korzgw's stores linked
-// into it reach first: each notes the call once the system's has succeeded.
-// Its pwrite() is below them.
+std::vector<std::string> *korztest::NotedCalls::noted_ = nullptr;
+
+namespace
+{
+
+// Notes "sync PATH" for a sync of the descriptor that succeeded.
+void noteSync(int fd, int rc)
+{
+    char path[4096];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    if (korztest::NotedCalls::noted() && rc == 0 && n > 0)
+        korztest::NotedCalls::noted()->push_back("sync " + std::string(path, size_t(n)));
+}
+
+} // namespace
+
+// This program's own fdatasync(), fsync() and rename(), which korzgw's stores
+// linked into it reach first: each notes the call once the system's has
+// succeeded. Its pwrite() is below them.
 extern "C" int fdatasync(int fd)
 {
     static const auto system = systemCall<int (*)(int)>("fdatasync");
     const int rc = system(fd);
-    char path[4096];
-    const ssize_t n =
-        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
-    if (notedCalls && rc == 0 && n > 0)
-        notedCalls->push_back("sync " + std::string(path, size_t(n)));
+    noteSync(fd, rc);
+    return rc;
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto system = systemCall<int (*)(int)>("fsync");
+    const int rc = system(fd);
+    noteSync(fd, rc);
     return rc;
 }
 
@@ -56,24 +75,32 @@ extern "C" int rename(const char *from, const char *to) noexcept
 {
     static const auto system = systemCall<int (*)(const char *, const char *)>("rename");
     const int rc = system(from, to);
-    if (notedCalls && rc == 0)
-        notedCalls->push_back("rename " + std::string(from) + " " + to);
+    if (korztest::NotedCalls::noted() && rc == 0)
+        korztest::NotedCalls::noted()->push_back("rename " + std::string(from) + " " + to);
     return rc;
 }
 
 std::string korztest::HalfWrites::path_;
+bool korztest::HalfWrites::full_ = false;
 
 // This program's own pwrite(), which writes only half the bytes it is given
-// to the file HalfWrites names, as a disk that fills up may.
+// to the file HalfWrites names, and nothing more after it, as a disk that
+// fills up does.
 extern "C" ssize_t pwrite(int fd, const void *bytes, size_t count, off_t at)
 {
     static const auto system = systemCall<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
-    if (!korztest::HalfWrites::path().empty() && count > 1) {
+    if (!korztest::HalfWrites::path().empty()) {
         char path[4096];
         const ssize_t n =
             ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
-        if (n > 0 && std::string(path, size_t(n)) == korztest::HalfWrites::path())
-            count /= 2;
+        if (n > 0 && std::string(path, size_t(n)) == korztest::HalfWrites::path()) {
+            if (korztest::HalfWrites::full()) {
+                errno = ENOSPC;
+                return -1;
+            }
+            korztest::HalfWrites::fill();
+            count = count > 1 ? count / 2 : count;
+        }
     }
     return system(fd, bytes, count, at);
 }
@@ -170,25 +197,77 @@ TEST(GatewayIoTest, EveryTemporaryFileIsSyncedBeforeTheFirstRename)
 {
     const std::string dir = korztest::tempDir();
     const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
-    std::vector<std::string> calls;
-    notedCalls = &calls;
+    korztest::NotedCalls noted;
     std::string error;
-    bool torn = false;
-    const bool replaced =
-        korzgw::replaceFilesDurably({{dealers, "dealer quotas\n", dealers + ".part"},
-                                     {traders, "trader quotas\n", traders + ".part"}},
-                                    error, torn);
-    notedCalls = nullptr;
-    ASSERT_TRUE(replaced) << error;
-    const auto at = [&calls](const std::string &call) {
-        return size_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
-    };
-    const size_t firstRename = std::min(at("rename " + dealers + ".part " + dealers),
-                                        at("rename " + traders + ".part " + traders));
-    ASSERT_LT(firstRename, calls.size());
+    ASSERT_TRUE(korzgw::replaceFilesDurably({{dealers, "dealer quotas\n", dealers + ".part"},
+                                             {traders, "trader quotas\n", traders + ".part"}},
+                                            error))
+        << error;
+    const size_t firstRename = std::min(noted.at("rename " + dealers + ".part " + dealers),
+                                        noted.at("rename " + traders + ".part " + traders));
+    ASSERT_LT(firstRename, noted.calls.size());
     for (const std::string &temp : {dealers + ".part", traders + ".part"})
-        EXPECT_LT(at("sync " + temp), firstRename) << temp;
+        EXPECT_LT(noted.at("sync " + temp), firstRename) << temp;
+    EXPECT_GT(noted.at("sync " + dir), firstRename);
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Each step of a replacement of two files made to fail at its fault point,
+// as a full disk or an I/O error does: until the first rename the change is
+// refused whole (both old files, no temporary file left); a step after it
+// leaves the files neither old nor new, and the store torn, which takes no
+// more writes.
+TEST(GatewayIoTest, AFailedStepRefusesTheWholeChangeOrTearsTheStore)
+{
+    struct Case {
+        const char *point;
+        int failure;
+        const char *error;
+        bool dealersNew, tradersNew, torn;
+    } cases[] = {
+        {"store/fail/dealerquotas.csv/open", ENOSPC,
+         "cannot write {dealers}.part: No space left on device", false, false, false},
+        {"store/fail/quotas.csv/write", ENOSPC,
+         "cannot write {traders}.part: No space left on device", false, false, false},
+        {"store/fail/quotas.csv/sync", EIO, "cannot write {traders}.part: Input/output error",
+         false, false, false},
+        {"store/fail/dealerquotas.csv/rename", EIO, "cannot replace {dealers}: Input/output error",
+         false, false, false},
+        {"store/fail/quotas.csv/rename", EIO, "cannot replace {traders}: Input/output error", true,
+         false, true},
+        {"store/fail/quotas.csv/folder", EIO,
+         "cannot sync the folder {dir} of {traders}: Input/output error", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.point);
+        const std::string dir = korztest::tempDir();
+        const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
+        korztest::writeFileBytes(dealers, "old dealers\n");
+        korztest::writeFileBytes(traders, "old traders\n");
+        ASSERT_TRUE(korztest::failOnceHere(c.point, c.failure));
+        std::string error;
+        EXPECT_FALSE(korzgw::replaceFilesDurably({{dealers, "new dealers\n", dealers + ".part"},
+                                                  {traders, "new traders\n", traders + ".part"}},
+                                                 error));
+        fiu_disable(c.point);
+        std::string expected = c.error;
+        for (const auto &name :
+             {std::make_pair("{dealers}", dealers), std::make_pair("{traders}", traders),
+              std::make_pair("{dir}", dir)})
+            if (expected.find(name.first) != std::string::npos)
+                expected.replace(expected.find(name.first), strlen(name.first), name.second);
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(korztest::readFileBytes(dealers),
+                  c.dealersNew ? "new dealers\n" : "old dealers\n");
+        EXPECT_EQ(korztest::readFileBytes(traders),
+                  c.tradersNew ? "new traders\n" : "old traders\n");
+        EXPECT_FALSE(onDisk(dealers + ".part"));
+        EXPECT_FALSE(onDisk(traders + ".part"));
+        EXPECT_EQ(korzgw::tornStore(dir).empty(), !c.torn) << korzgw::tornStore(dir);
+        // A torn store is written no more until korzgw starts again.
+        EXPECT_EQ(replaceFileDurably(traders, "later\n", traders + ".part", error), !c.torn);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
 }
 
 } // namespace

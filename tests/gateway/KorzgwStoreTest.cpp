@@ -215,10 +215,49 @@ TEST_F(KorzgwStoreTest, AQuotaDeclarationKeptOnlyInPartIsNotTold)
     file.close();
     msg.close();
     const std::string said = korztest::readFileBytes(dir + "/stderr");
-    EXPECT_EQ(said, "korzgw stops: the quotas could not be kept (cannot replace " + traders +
-                        ": Is a directory after " + store +
+    EXPECT_EQ(said, "korzgw stops: its kept files are neither the old nor the new ones (cannot "
+                    "replace " +
+                        traders + ": Is a directory after " + store +
                         "/dealerquotas.csv was replaced); nothing of the pass left korzgw; a "
                         "restart goes on from what is on disk\n");
+}
+
+// A write of a kept table made to fail in the running korzgw, with fiu-ctrl
+// as an operator would: the change is refused with the table's refusal and
+// changes nothing; the point fails once, and the next change is kept.
+TEST_F(KorzgwStoreTest, AKeptTableTheDiskCannotTakeIsRefusedAndChangesNothing)
+{
+    korztest::LibraryClock clock;
+    const std::string base = dir + "/faults";
+    args.insert(args.end(), {"--fault-control", base});
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    korztest::MsgTerminal msg;
+    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    const auto set = [&msg](const std::string &ranges) {
+        EXPECT_EQ(msg.send(korzgw::RecordConverter::msgName("0407"),
+                           korztest::recordLine("0407", "0001" + ranges)),
+                  0);
+        return korztest::codes(msg.recv());
+    };
+    ASSERT_EQ(set("010020030040"), "0408 0000");
+    const std::string ranges = store + "/quoteranges.csv";
+    const std::string kept = korztest::readFileBytes(ranges);
+    ASSERT_EQ(std::system(("fiu-ctrl -f '" + base +
+                           "' -c 'enable name=store/fail/quoteranges.csv/write,failnum=28,"
+                           "onetime' " +
+                           std::to_string(gw.pid()))
+                              .c_str()),
+              0);
+    EXPECT_EQ(set("090090090090"), "0408 9002");
+    EXPECT_EQ(korztest::readFileBytes(ranges), kept);
+    EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
+                  .find("company quote ranges of 0001 not kept: cannot write " + ranges +
+                        ".part: No space left on device"),
+              std::string::npos);
+    EXPECT_EQ(set("050050050050"), "0408 0000");
+    EXPECT_NE(korztest::readFileBytes(ranges).find("050,050,050,050"), std::string::npos)
+        << korztest::readFileBytes(ranges);
 }
 
 // A second korzgw on a store in use does not start, says whose it is, and

@@ -373,7 +373,7 @@ TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
 // traders make it the longer one here), it is refused (9002), neither kept
 // file changed, and a restart does not have it either. One whose files were
 // replaced only in part (the trader quotas' file a folder now) is refused
-// too, and the book says that its kept files are torn: korzgw stops on it.
+// too, and the store is torn: korzgw stops on it.
 TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothingOnDisk)
 {
     data.reset(new GatewayData);
@@ -403,7 +403,7 @@ TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothingOnDisk)
     for (const std::string &part : {dealers + ".part", traders + ".part"})
         EXPECT_NE(::access(part.c_str(), F_OK), 0) << part;
     EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
-    EXPECT_TRUE(exchange->quotas().torn().empty());
+    EXPECT_EQ(korzgw::tornStore(store), "");
     start();
     EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
 
@@ -411,6 +411,6 @@ TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothingOnDisk)
     ASSERT_EQ(std::system(("rm -f '" + traders + "' && mkdir -p '" + traders + "/x'").c_str()), 0);
     EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"), result("9002", "023", "00000"));
     const std::string torn = "cannot replace " + traders + ": Is a directory";
-    EXPECT_EQ(exchange->quotas().torn().compare(0, torn.size(), torn), 0)
-        << exchange->quotas().torn();
+    EXPECT_EQ(korzgw::tornStore(store).compare(0, torn.size(), torn), 0)
+        << korzgw::tornStore(store);
 }
