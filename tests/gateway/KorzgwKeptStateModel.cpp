@@ -753,10 +753,19 @@ rc::Gen<Quotas> someQuotas()
     });
 }
 
-// The result file's verdict of a declaration's one line.
-std::string verdictOf(const std::string &result)
+// A manager's declaration of one line, its key and then the quotas, as the
+// quota window makes it (the change file, its notice 0105, the result file):
+// the line's verdict in the result file.
+std::string declared(Korzgw &k, const std::string &firm, const char *change, const char *result,
+                     std::string line, const Quotas &quotas)
 {
-    return result.substr(result.size() < 4 ? 0 : result.size() - 4);
+    for (long long q : quotas)
+        line += amount(q);
+    RC_ASSERT(k.managerUpload(firm, change, line + "\r\n") == std::string("0000"));
+    RC_ASSERT(k.request(firm, "0105", change, "0106") == std::string("0000"));
+    std::string bytes;
+    RC_ASSERT(k.managerDownload(firm, result, bytes) == std::string("0000"));
+    return bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4, 2);
 }
 
 // A manager declares the trader quotas of a user of his firm (upload 020,
@@ -807,15 +816,9 @@ struct DeclareQuotas : Command {
         const std::string who = removed ? person[0] : id;
         const std::string firm = removed ? person[1] : m.users.at(id).firm;
         const std::string number = removed ? person[2] : m.users.at(id).number;
-        std::string line =
+        const std::string key =
             firm + number + pad(who, 8) + pad(removed ? "" : m.users.at(id).name, 10);
-        for (long long q : quotas)
-            line += amount(q);
-        RC_ASSERT(k.managerUpload(firm, "020", line + "\r\n") == std::string("0000"));
-        RC_ASSERT(k.request(firm, "0105", "020", "0106") == std::string("0000"));
-        std::string result;
-        RC_ASSERT(k.managerDownload(firm, "021", result) == std::string("0000"));
-        RC_ASSERT(verdictOf(result) == verdict(m) + "\r\n");
+        RC_ASSERT(declared(k, firm, "020", "021", key, quotas) == verdict(m));
     }
     void show(std::ostream &os) const override
     {
@@ -854,14 +857,7 @@ struct DeclareDealerQuotas : Command {
     }
     void run(const Model &m, Korzgw &k) const override
     {
-        std::string line = counterparty;
-        for (long long q : quotas)
-            line += amount(q);
-        RC_ASSERT(k.managerUpload(firm, "023", line + "\r\n") == std::string("0000"));
-        RC_ASSERT(k.request(firm, "0105", "023", "0106") == std::string("0000"));
-        std::string result;
-        RC_ASSERT(k.managerDownload(firm, "024", result) == std::string("0000"));
-        RC_ASSERT(verdictOf(result) == verdict(m) + "\r\n");
+        RC_ASSERT(declared(k, firm, "023", "024", counterparty, quotas) == verdict(m));
     }
     void show(std::ostream &os) const override
     {
