@@ -331,6 +331,9 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
         return;
     }
     wrongPasswords_.erase(userID);
+    // A removed person's login under his ID ends as a removal ends it, not
+    // as a second login of his.
+    endRemovedLogins(out);
 
     // The same user on another terminal is cut off there.
     auto previous = terminalByUser_.find(user->id);

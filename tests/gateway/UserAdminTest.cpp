@@ -375,3 +375,27 @@ TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
     ASSERT_EQ(exchange.users().update("boss", update('I', "dealer", "0001", "pw2")), "0000");
     EXPECT_EQ(logic.data().findUser("dealer")->userNumber, "10005");
 }
+
+// A login korzgw has not ended yet though its person is gone (removed, and
+// another person numbered under his ID) ends as a removal ends it: at his
+// next request, refused, or at the next person's login, who does not cut him
+// off as a second login of his own.
+TEST(UserRemovalTest, ALoginOfAPersonGoneEndsAtHisNextRequestOrTheNextLogin)
+{
+    ExchangeLogic logic(users(), korztest::layouts());
+    ASSERT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
+    logic.receive("T3", adminLogin("admin", "pwadmin", "0001"));
+    for (const char *id : {"dealer", "admin"})
+        logic.mutableData().findUser(id)->userNumber = "19999";
+
+    const std::vector<std::string> refused =
+        korztest::to(logic.receive("T1", "052000000003093015000000011000 "), "T1");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(0, 4) + refused[0].substr(18, 4), "05210004");
+    EXPECT_TRUE(logic.loginEnded("T1"));
+
+    const std::vector<Envelope> out = logic.receive("T2", adminLogin("admin", "pwadmin", "0001"));
+    EXPECT_TRUE(korztest::to(out, "T3").empty()) << "no 0204 of a second login";
+    EXPECT_TRUE(logic.loginEnded("T3"));
+    EXPECT_EQ(logic.userOn("T2"), "admin");
+}
