@@ -204,7 +204,10 @@ std::string ControlCommands::run(const std::string &command, const std::string &
         if (!users_)
             return "ERR no user table";
         std::vector<Envelope> out;
-        const int changed = users_->nextDay(out);
+        std::string error;
+        const int changed = users_->nextDay(out, error);
+        if (changed < 0)
+            return "ERR " + error;
         return deliver_(out) ? "OK " + std::to_string(changed) : "ERR not sent";
     }
     if (command == "buffered") {

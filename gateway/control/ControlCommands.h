@@ -15,7 +15,8 @@
 //   ...                          the verbs of the parts of the exchange that
 //                                bring their own (the FRA market's "fra-")
 //   nextday                      the users' next day starts: inserts, deletions,
-//                                rights and status changes take effect
+//                                rights and status changes take effect (ERR
+//                                naming the file that could not be written)
 //   buffered                     the bytes korzgw holds for the peers of each
 //                                port: their unread input and unsent answers
 //   stop                         stop korzgw

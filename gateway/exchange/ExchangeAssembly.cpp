@@ -184,10 +184,10 @@ bool ExchangeAssembly::build(std::string &error)
     // trader quotas over the users' sample ones.
     quotas_.reset(new QuotaBook(*logic_, *deals_, options_.storeDir, logLine));
     if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
-                       users_->removedAtStart(), error))
+                       users_->fromStore(), error))
         return false;
-    // What a user's removal takes: his profile, his quotas, and the files
-    // that wait for him.
+    // What a user's removal takes in its step: his quotas, his stored
+    // profile, and what waits for him.
     users_->removal().holdings(*catalog_, *quotas_, *deals_);
     quotas_->install(*catalog_, *notices_);
     notices_->install();

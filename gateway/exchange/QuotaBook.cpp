@@ -101,15 +101,18 @@ bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
     return true;
 }
 
-bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone,
-                            std::string &error)
+bool QuotaBook::readTraders(const CsvTable &t, bool usersKept, std::string &error)
 {
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
-        // Removed by this start's day turn: his quotas go with him.
-        if (!u && gone.count(t.cell(r, "user")))
+        // The kept user table is the record of a removal: a row of a user it
+        // lacks is what a removal had not written yet (killed, or turned by
+        // this start), and goes with him.
+        if (!u && usersKept) {
+            leftOut_.insert(t.cell(r, "user"));
             continue;
+        }
         if (!u)
             return t.refuse(r, "no user " + t.cell(r, "user"), error);
         std::vector<std::string> q;
@@ -131,8 +134,7 @@ bool QuotaBook::readTraders(const CsvTable &t, const std::set<std::string> &gone
     return true;
 }
 
-bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
-                     std::string &error)
+bool QuotaBook::load(const std::string &sampleDealerFile, bool usersKept, std::string &error)
 {
     CsvTable dealers, traders;
     if (!dealers.loadKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile,
@@ -141,7 +143,7 @@ bool QuotaBook::load(const std::string &sampleDealerFile, const std::set<std::st
         return false;
     return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
                                     error) &&
-           (traders.from().empty() || readTraders(traders, gone, error));
+           (traders.from().empty() || readTraders(traders, usersKept, error));
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -433,12 +435,12 @@ QuotaBook::traderQuotas(const std::vector<GatewayUser> &users)
     return all;
 }
 
-std::vector<FileReplacement> QuotaBook::keptTraders() const
+std::vector<FileReplacement> QuotaBook::keptTraders(const std::vector<GatewayUser> &users) const
 {
     if (keepDir_.empty())
         return {};
     const std::string path = keptPath("quotas.csv");
-    return {{path, tradersText(traderQuotas(logic_.data().users())), path + ".part"}};
+    return {{path, tradersText(traderQuotas(users)), path + ".part"}};
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

@@ -71,13 +71,15 @@ class QuotaBook
 
     // The kept quotas, else the sample's dealer quotas (none for an empty
     // name; the trader quotas the users already hold); false with a reason for a file it cannot
-    // read or that names an unknown firm or user.
-    // Rows of users gone (removed by this start's day turn) are left out.
-    bool load(const std::string &sampleDealerFile, const std::set<std::string> &gone,
-              std::string &error);
-    // The kept trader quotas as they stand now, every user's (none without
-    // a store): what a user's removal writes in its step.
-    std::vector<FileReplacement> keptTraders() const;
+    // read or that names an unknown firm or user. When the users come from
+    // korzgw's kept table (usersKept), a kept row of a user it lacks is left
+    // out (leftOut()): his removal had not written the quotas yet.
+    bool load(const std::string &sampleDealerFile, bool usersKept, std::string &error);
+    // The IDs whose kept trader quotas load() left out.
+    const std::set<std::string> &leftOut() const { return leftOut_; }
+    // The kept trader quotas of these users, every one's (none without a
+    // store): what a user's removal writes in its step.
+    std::vector<FileReplacement> keptTraders(const std::vector<GatewayUser> &users) const;
     // The files in the catalog and the change files' checks.
     void install(FileCatalog &catalog, UploadNotices &notices);
 
@@ -115,7 +117,7 @@ class QuotaBook
     bool mayDeclare(const GatewayUser &user) const;
     // The kept or sample table's quotas.
     bool readDealers(const CsvTable &t, std::string &error);
-    bool readTraders(const CsvTable &t, const std::set<std::string> &gone, std::string &error);
+    bool readTraders(const CsvTable &t, bool usersKept, std::string &error);
     // Every user's trader quotas, by ID, and the kept table of them.
     static std::map<std::string, Quotas> traderQuotas(const std::vector<GatewayUser> &users);
     static std::string tradersText(const std::map<std::string, Quotas> &traders);
@@ -138,6 +140,7 @@ class QuotaBook
     // Whether the market has quotas: a dealer quota file was read or quotas
     // were declared.
     bool keeps_ = false;
+    std::set<std::string> leftOut_;
 };
 
 } // namespace korzgw

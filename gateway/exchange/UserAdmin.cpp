@@ -1,8 +1,10 @@
 #include "exchange/UserAdmin.h"
 
+#include "exchange/QuotaBook.h"
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
+#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -158,6 +160,7 @@ bool UserAdmin::start(std::string &error)
         return false;
     if (table.from().empty()) // nothing kept yet: the sample users of today
         return true;
+    fromStore_ = true;
     const std::string day = table.day();
     std::vector<GatewayUser> users;
     for (size_t r = 0; r < table.rowCount(); ++r) {
@@ -197,90 +200,132 @@ bool UserAdmin::start(std::string &error)
             u.quotas = sample->quotas;
         users.push_back(u);
     }
-    logic_.mutableData().setUsers(users);
     if (day < day_) {
-        const int changed = turnDay();
-        removedAtStart_ = removing_;
+        const int changed = turnDay(users, removedAtStart_);
         if (log_)
             log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
                  " users changed");
     }
+    logic_.mutableData().setUsers(users);
     return true;
 }
 
-bool UserAdmin::keep(std::string &error) const
-{
-    if (save())
-        return true;
-    error = "cannot write " + keepFile_;
-    return false;
-}
-
-bool UserAdmin::save() const
+bool UserAdmin::keep(std::string &error)
 {
     if (keepFile_.empty())
         return true;
+    const std::vector<GatewayUser> &users = logic_.data().users();
+    // What a removal killed before it was done left: a kept table's rows
+    // (left out when read) and stored profiles of IDs the table lacks.
+    std::set<std::string> removed = removedAtStart_;
+    removal_.leftOut(removed);
+    std::vector<FileReplacement> files;
+    std::vector<FileAside> asides;
+    changeFiles(users, day_, removed, files, asides);
+    // Every stored profile of an ID the table lacks, theirs among them.
+    if (fromStore_ && !removal_.profilesOfNone(users, asides, error))
+        return false;
+    if (!replaceFilesDurably(files, error, asides))
+        return false;
+    saidAside(asides);
+    removedAtStart_.clear();
+    return true;
+}
+
+std::string UserAdmin::tableText(const std::vector<GatewayUser> &users,
+                                 const std::string &day) const
+{
     std::vector<std::vector<std::string>> rows;
-    for (const GatewayUser &u : logic_.data().users())
+    for (const GatewayUser &u : users)
         rows.push_back(
             {u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
              u.userType, u.userName, u.userNumber, u.pending ? "Y" : "N", u.nextUserType,
              u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName, u.eFirstName,
-             u.telArea, u.telNumber, u.telExt, std::to_string(numberedIn(u.firm))});
-    const std::string text =
-        CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day_);
-    // On disk before the answer: a crash leaves the old table or the new.
-    // A removal takes the user's profile first, then the tables naming him,
-    // the user table last.
-    std::string error;
+             u.telArea, u.telNumber, u.telExt, std::to_string(numberedIn(u.firm, users))});
+    return CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day);
+}
+
+long UserAdmin::numberedIn(const std::string &firm, const std::vector<GatewayUser> &users) const
+{
+    const auto given = numbered_.find(firm);
+    long number = given == numbered_.end() ? 0 : given->second;
+    for (const GatewayUser &u : users)
+        if (u.firm == firm)
+            number = std::max(number, numberOf(u.userNumber));
+    return number;
+}
+
+void UserAdmin::changeFiles(const std::vector<GatewayUser> &users, const std::string &day,
+                            const std::set<std::string> &removed,
+                            std::vector<FileReplacement> &files,
+                            std::vector<FileAside> &asides) const
+{
+    files = {{keepFile_, tableText(users, day), keepFile_ + ".new"}};
+    asides.clear();
+    if (!removed.empty())
+        removal_.files(users, removed, files, asides);
+}
+
+bool UserAdmin::keepUsers(std::vector<GatewayUser> users, const std::string &day,
+                          const std::set<std::string> &removed, std::string &error)
+{
     std::vector<FileReplacement> files;
-    if (!removing_.empty())
-        files = removal_.tables();
-    for (auto u = removing_.begin(); u != removing_.end();) {
-        std::string why;
-        if (!removal_.setProfileAside(*u, why)) {
-            if (log_)
-                log_("users: the profile of removed user " + *u + " cannot be set aside: " + why +
-                     "; the user table is not written");
-            return false;
-        }
-        u = removing_.erase(u);
+    std::vector<FileAside> asides;
+    if (!keepFile_.empty())
+        changeFiles(users, day, removed, files, asides);
+    if (!keepChange(logic_.mutableData().mutableUsers(), std::move(users), files, error, asides)) {
+        if (log_)
+            log_("users: " + error + "; nothing was changed");
+        return false;
     }
-    files.push_back({keepFile_, text, keepFile_ + ".new"});
-    if (replaceFilesDurably(files, error))
-        return true;
+    day_ = day;
+    for (const GatewayUser &u : logic_.data().users())
+        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
+    saidAside(asides);
+    return true;
+}
+
+void UserAdmin::saidAside(const std::vector<FileAside> &asides) const
+{
     if (log_)
-        log_("users: " + error);
-    return false;
+        for (const FileAside &a : asides)
+            log_("users: the stored profile of a removed user, " + a.path + ", is set aside as " +
+                 a.aside);
 }
 
-long UserAdmin::numberedIn(const std::string &firm) const
+std::string UserAdmin::kept(std::vector<GatewayUser> users, const std::string &what)
 {
-    const auto n = numbered_.find(firm);
-    return n == numbered_.end() ? 0 : n->second;
+    std::string error;
+    if (!keepUsers(std::move(users), day_, {}, error))
+        return UserUpdateError::NotKept;
+    if (log_)
+        log_(what);
+    return "0000";
 }
 
-int UserAdmin::nextDay(std::vector<Envelope> &out)
+int UserAdmin::nextDay(std::vector<Envelope> &out, std::string &error)
 {
-    const int changed = turnDay();
-    const std::set<std::string> removed = removing_;
-    if (save())
+    std::vector<GatewayUser> users = logic_.data().users();
+    std::set<std::string> removed;
+    const int changed = turnDay(users, removed);
+    if (keepUsers(std::move(users), today(), removed, error)) {
         removal_.forget(removed, out);
-    return changed;
+        return changed;
+    }
+    error += "; nothing was changed";
+    return -1;
 }
 
-int UserAdmin::turnDay()
+int UserAdmin::turnDay(std::vector<GatewayUser> &users, std::set<std::string> &removed) const
 {
-    day_ = today();
     int changed = 0;
-    std::vector<GatewayUser> &users = logic_.mutableData().mutableUsers();
     std::vector<GatewayUser> kept;
     for (GatewayUser &u : users) {
         const bool changes =
             u.pending || u.nextStatus || (!u.nextUserType.empty() && u.nextUserType != u.userType);
         changed += changes ? 1 : 0;
         if (u.nextStatus == 'D') {
-            removing_.insert(u.id);
+            removed.insert(u.id);
             continue;
         }
         u.pending = false;
@@ -359,6 +404,16 @@ std::string UserAdmin::userFile(const std::string &firm) const
     return file;
 }
 
+void UserAdmin::takeNames(GatewayUser &u, const std::string &rec) const
+{
+    u.userName = trimBlanks(cut(rec, f_.name));
+    u.eLastName = trimBlanks(cut(rec, f_.lastName));
+    u.eFirstName = trimBlanks(cut(rec, f_.firstName));
+    u.telArea = trimBlanks(cut(rec, f_.telArea));
+    u.telNumber = trimBlanks(cut(rec, f_.tel));
+    u.telExt = trimBlanks(cut(rec, f_.telExt));
+}
+
 std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
 {
     GatewayData &data = logic_.mutableData();
@@ -417,35 +472,31 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.id = id;
         u.password = password;
         u.firm = firm;
-        u.userName = trimBlanks(cut(rec, f_.name));
-        u.eLastName = trimBlanks(cut(rec, f_.lastName));
-        u.eFirstName = trimBlanks(cut(rec, f_.firstName));
-        u.telArea = trimBlanks(cut(rec, f_.telArea));
-        u.telNumber = trimBlanks(cut(rec, f_.tel));
-        u.telExt = trimBlanks(cut(rec, f_.telExt));
+        takeNames(u, rec);
         u.pending = true;
         u.userType = "0";
         u.nextUserType = nextRights(0);
         u.nextStatus = nextStatus;
         // The firm's next number: after the highest it ever gave, a removed
         // user's too, so that a number names one person only.
-        long number = numberedIn(firm);
+        long number = numberedIn(firm, data.users());
         if (number == 0)
             number = numberOf(firm) * 10000;
         if (number >= 99998)
             return UserUpdateError::Format;
         u.userNumber = padLeft(std::to_string(number + 1), 5, '0');
-        numbered_[firm] = number + 1;
-        data.addUser(u);
-        if (log_)
-            log_("users: " + by->id + " adds " + id + " of " + firm + " from the next day");
-        save();
-        return "0000";
+        std::vector<GatewayUser> users = data.users();
+        users.push_back(u);
+        return kept(std::move(users),
+                    "users: " + by->id + " adds " + id + " of " + firm + " from the next day");
     }
 
-    GatewayUser *target = data.findUser(id);
+    const GatewayUser *target = data.findUser(id);
     if (!target || target->firm != firm)
         return UserUpdateError::NotFound;
+    // The change is made on a copy of the users, taken once it is kept.
+    std::vector<GatewayUser> users = data.users();
+    GatewayUser &changed = users[size_t(target - data.users().data())];
     const bool targetManager =
         ((rightsOf(target->userType) | rightsOf(target->nextUserType)) & kManager) != 0;
     if (action == 'D') {
@@ -453,11 +504,8 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
             return UserUpdateError::NoRight;
         if (targetManager && !(byRights & kManager))
             return UserUpdateError::ManagerOnly;
-        target->nextStatus = 'D';
-        if (log_)
-            log_("users: " + by->id + " deletes " + id + " from the next day");
-        save();
-        return "0000";
+        changed.nextStatus = 'D';
+        return kept(std::move(users), "users: " + by->id + " deletes " + id + " from the next day");
     }
     // Modify: a maintainer of the firm, or the user himself (his name,
     // telephone and password only).
@@ -476,43 +524,34 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
     const bool setsToday = setsRights && !target->pending && statusToday != target->status();
     if (setsToday && statusToday != 'A' && statusToday != 'S')
         return UserUpdateError::Format;
-    target->userName = trimBlanks(cut(rec, f_.name));
-    target->eLastName = trimBlanks(cut(rec, f_.lastName));
-    target->eFirstName = trimBlanks(cut(rec, f_.firstName));
-    target->telArea = trimBlanks(cut(rec, f_.telArea));
-    target->telNumber = trimBlanks(cut(rec, f_.tel));
-    target->telExt = trimBlanks(cut(rec, f_.telExt));
+    takeNames(changed, rec);
     if (!password.empty()) {
-        target->password = password;
+        changed.password = password;
         // The first login's password is set: he works from his next login on.
-        if (target->loginKind == 'F') {
-            target->loginKind = 'N';
-            if (target->nextStatus == 'F')
-                target->nextStatus = 'A';
+        if (changed.loginKind == 'F') {
+            changed.loginKind = 'N';
+            if (changed.nextStatus == 'F')
+                changed.nextStatus = 'A';
         }
     }
+    std::string said = "users: " + by->id + " changes " + id;
     if (setsToday) {
         // A first login made active no longer has to change his password; one
         // suspended and made active again still has to.
-        if (statusToday == 'A' && target->status() == 'F')
-            target->loginKind = 'N';
-        target->disabled = statusToday == 'S';
-        if (log_)
-            log_("users: " + by->id + " sets " + id +
-                 (statusToday == 'S' ? " suspended" : " active") + " from now on");
+        if (statusToday == 'A' && changed.status() == 'F')
+            changed.loginKind = 'N';
+        changed.disabled = statusToday == 'S';
+        said += (statusToday == 'S' ? ", suspended" : ", active") + std::string(" from now on");
     }
     if (setsRights) {
         const unsigned long long keptManager =
-            (target->nextUserType.empty() ? rightsOf(target->userType)
-                                          : rightsOf(target->nextUserType)) &
+            (changed.nextUserType.empty() ? rightsOf(changed.userType)
+                                          : rightsOf(changed.nextUserType)) &
             kManager;
-        target->nextUserType = nextRights(keptManager);
-        target->nextStatus = nextStatus == target->status() && !target->pending ? 0 : nextStatus;
+        changed.nextUserType = nextRights(keptManager);
+        changed.nextStatus = nextStatus == changed.status() && !changed.pending ? 0 : nextStatus;
     }
-    if (log_)
-        log_("users: " + by->id + " changes " + id);
-    save();
-    return "0000";
+    return kept(std::move(users), said);
 }
 
 } // namespace korzgw

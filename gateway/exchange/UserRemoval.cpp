@@ -14,20 +14,41 @@ void UserRemoval::holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &de
     deals_ = &deals;
 }
 
-bool UserRemoval::setProfileAside(const std::string &user, std::string &why) const
+void UserRemoval::files(const std::vector<GatewayUser> &users, const std::set<std::string> &removed,
+                        std::vector<FileReplacement> &files, std::vector<FileAside> &asides) const
 {
-    return !catalog_ || catalog_->setProfileAside(user, why);
+    if (quotas_) {
+        const std::vector<FileReplacement> quotas = quotas_->keptTraders(users);
+        files.insert(files.end(), quotas.begin(), quotas.end());
+    }
+    if (catalog_)
+        for (const std::string &id : removed) {
+            const std::vector<FileAside> profile = catalog_->profileAside(id);
+            asides.insert(asides.end(), profile.begin(), profile.end());
+        }
 }
 
-std::vector<FileReplacement> UserRemoval::tables() const
+void UserRemoval::leftOut(std::set<std::string> &removed) const
 {
-    return quotas_ ? quotas_->keptTraders() : std::vector<FileReplacement>();
+    if (quotas_)
+        removed.insert(quotas_->leftOut().begin(), quotas_->leftOut().end());
 }
 
-void UserRemoval::forget(const std::set<std::string> &users, std::vector<Envelope> &out) const
+bool UserRemoval::profilesOfNone(const std::vector<GatewayUser> &users,
+                                 std::vector<FileAside> &asides, std::string &why) const
+{
+    if (!catalog_)
+        return true;
+    std::vector<std::string> ids;
+    for (const GatewayUser &u : users)
+        ids.push_back(u.id);
+    return catalog_->profilesOfNone(ids, asides, why);
+}
+
+void UserRemoval::forget(const std::set<std::string> &removed, std::vector<Envelope> &out) const
 {
     logic_.endRemovedLogins(out);
-    for (const std::string &user : users) {
+    for (const std::string &user : removed) {
         if (catalog_)
             catalog_->forgetUploads(user);
         if (quotas_)

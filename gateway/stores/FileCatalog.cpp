@@ -68,14 +68,36 @@ std::string FileCatalog::profilePath(const std::string &user) const
     return profileDir_ + "/" + profileName(user) + ".tar.gz";
 }
 
-bool FileCatalog::setProfileAside(const std::string &user, std::string &why) const
+std::vector<FileAside> FileCatalog::profileAside(const std::string &user) const
 {
     if (profileDir_.empty() || user.empty() || user.size() > kLongestUser)
-        return true;
+        return {};
     const std::string path = profilePath(user);
-    if (!setAsideDurably(path, path + ".removed", why))
+    return {{path, path + ".removed"}};
+}
+
+bool FileCatalog::profilesOfNone(const std::vector<std::string> &users,
+                                 std::vector<FileAside> &asides, std::string &why) const
+{
+    asides.clear();
+    // A folder korzgw does not take (a link, no folder) holds no profile of
+    // its own: every download and upload refuses it.
+    std::string notOurs;
+    if (profileDir_.empty() || !storeFolder(profileDir_, false, notOurs))
+        return true;
+    const std::string tail = ".tar.gz";
+    std::vector<std::string> names;
+    if (!storeFolderFiles(profileDir_, tail, names, why))
         return false;
-    log("profile of removed user " + user + " set aside as " + path + ".removed");
+    std::set<std::string> owned;
+    for (const std::string &user : users)
+        owned.insert(profileName(user) + tail);
+    for (const std::string &name : names)
+        // A name korzgw would never give a profile is not its own to move.
+        if (!owned.count(name) && storeName(profileDir_ + "/" + name)) {
+            const std::string path = profileDir_ + "/" + name;
+            asides.push_back({path, path + ".removed"});
+        }
     return true;
 }
 

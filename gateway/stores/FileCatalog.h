@@ -4,10 +4,13 @@
 #ifndef KORZGW_FILECATALOG_H
 #define KORZGW_FILECATALOG_H
 
+#include "stores/GatewayIo.h"
+
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korzgw
 {
@@ -102,10 +105,15 @@ class FileCatalog
     // every other byte as "%" and two hex digits, so that any ID the user
     // records carry has a name of its own that stays in the folder.
     static std::string profileName(const std::string &user);
-    // A removed user's profile set aside (as <name>.tar.gz.removed, over an
-    // earlier one), never served to a later user of his ID: true once it is
-    // so, or when he has none; else false with the reason.
-    bool setProfileAside(const std::string &user, std::string &why) const;
+    // How a removed user's profile is set aside (as <name>.tar.gz.removed,
+    // over an earlier one), never served to a later user of his ID: none
+    // without a store.
+    std::vector<FileAside> profileAside(const std::string &user) const;
+    // The stored profiles of IDs none of the users has (what a removal left
+    // when it was killed before it set them aside), each as it is set aside;
+    // false with the reason when the folder cannot be read.
+    bool profilesOfNone(const std::vector<std::string> &users, std::vector<FileAside> &asides,
+                        std::string &why) const;
 
     static const char *keepAliveCode() { return "999"; }
     static const char *profileCode() { return "U01"; }

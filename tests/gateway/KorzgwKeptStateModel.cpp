@@ -8,9 +8,17 @@
 // suspended FRA list and company quote ranges, and a dealer who stays logged
 // on while his manager removes him. The model is driven beside the real
 // korzgw through its message, file and control ports; korzgw is stopped,
-// killed (SIGKILL) and started again between commands. After every command
-// korzgw's answer is the one the model predicts, and its quota, dealer quota,
-// suspended list and range files say what the model holds.
+// killed (SIGKILL) and started again between commands. Any write of a kept
+// file may fail (no space, an I/O error at its open, write, sync or rename)
+// or korzgw may die inside it (at any step of any file of the change, a
+// user's removal's above all), through the store's fault points switched on
+// in the running korzgw: a change whose write failed is refused and changes
+// nothing; one that died is, after the restart, as before it or as after it,
+// as the step says (the user table is a removal's record: once it is on disk
+// the user is gone, and the start finishes what his removal takes). After
+// every command korzgw's answer is the one the model predicts, and after
+// every start korzgw starts and its quota, dealer quota, suspended list and
+// range files say what the model holds.
 //
 // A user is the person korzgw numbered, not his ID: an ID removed and added
 // again is another person, with a number never given before in his firm,
@@ -18,9 +26,10 @@
 // restart; what the removed one's session sends after his removal (an
 // upload, a deal, a login again) is refused.
 //
-// ctest runs a fixed seed at a size that keeps it short, and the sequences
-// that longer runs found as rows; RC_PARAMS (or scripts/model-tests.sh) runs
-// it longer with any seed.
+// ctest runs a fixed seed at a size that keeps it short; RC_PARAMS (or
+// scripts/model-tests.sh) runs it longer with any seed. The sequences a run
+// found, and those the issues named, are rows of their own.
+#include "FaultPoints.h"
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
@@ -35,15 +44,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
 // A namespace of its own: the area's tests compile as one unit.
 namespace keptmodel
 {
@@ -244,16 +254,15 @@ const FirmDesk &deskOf(const std::string &firm)
     return kFirmDesks[0];
 }
 
-// korzgw as the commands drive it: a process on a store of its own, each
-// firm's manager logged on while it runs, and the dealer's terminal.
+// korzgw as the commands drive it: a process on a store and a copy of the
+// sample data of its own, each firm's manager logged on while it runs, the
+// dealers' terminals, its fault points at hand.
 class Korzgw
 {
   public:
-    Korzgw()
+    Korzgw() : dir_(korztest::tempDir()), data_(dir_ + "/data")
     {
-        dir_ = korztest::tempDir();
-        data_ = dir_ + "/data";
-        std::system(("cp -r '" + korztest::kSampleDataDir + "' '" + data_ + "'").c_str());
+        korztest::copyTree(korztest::kSampleDataDir, data_);
         // The sample with a manager for firm 0002, and a counterparty firm
         // (and its trader) that grant the model's firms without bound.
         const std::string gw = data_ + "/gateway/";
@@ -271,7 +280,7 @@ class Korzgw
         closeAll();
         gw_.kill();
         if (!kept_)
-            std::system(("rm -rf '" + dir_ + "'").c_str());
+            korztest::removeTree(dir_);
     }
     // The store and log stay for a failing run.
     void keep() { kept_ = true; }
@@ -281,9 +290,10 @@ class Korzgw
     std::string start()
     {
         closeAll();
-        if (!gw_.start(
-                {"--data", data_, "--store", dir_ + "/store", "--log", dir_ + "/korzgw.log"}))
+        if (!gw_.start({"--data", data_, "--store", dir_ + "/store", "--log", dir_ + "/korzgw.log",
+                        "--fault-control", dir_ + "/faults"}))
             return "korzgw did not start: " + gw_.error() + " (log " + dir_ + "/korzgw.log)";
+        faults_.attach(dir_ + "/faults", gw_.pid());
         for (size_t i = 0; i < 2; ++i) {
             const FirmDesk &d = kFirmDesks[i];
             const std::string folder = dir_ + "/" + d.manager;
@@ -307,7 +317,23 @@ class Korzgw
         closeAll();
         gw_.kill();
     }
+    // How korzgw ended by itself: "killed" (SIGKILL, as its fault point
+    // does), "exit N", or "runs" when it did not within seconds.
+    std::string ended()
+    {
+        const int code = gw_.exited(5000);
+        const bool gone = gw_.pid() < 0;
+        closeAll();
+        return !gone ? "runs" : code < 0 ? "killed" : "exit " + std::to_string(code);
+    }
     std::string control(const std::string &line) { return gw_.command(line); }
+
+    // The point fails (or kills) the next time korzgw comes to it.
+    bool failOnce(const std::string &point, int failure)
+    {
+        return faults_.failOnce(point, failure);
+    }
+    void disable(const std::string &point) { faults_.disable(point); }
 
     // A manager's record and the error code of its answer (funAnswer).
     std::string request(const std::string &firm, const std::string &code, const std::string &body,
@@ -422,6 +448,7 @@ class Korzgw
     std::string dir_, data_;
     bool kept_ = false;
     korztest::GatewayProcess gw_;
+    korztest::FaultControl faults_;
     MsgTerminal managers_[2];
     FileTerminal managerFiles_[2];
     struct Dealer {
@@ -571,49 +598,6 @@ rc::Gen<std::string> newId(const Model &m)
          {5, rc::gen::elementOf(std::vector<std::string>(m.gone.begin(), m.gone.end()))}});
 }
 
-// A manager adds a user to his firm from the next day (0401 I).
-struct AddUser : Command {
-    std::string firm, id, name, password;
-    explicit AddUser(const Model &m)
-        : firm(*someFirm()), id(*newId(m)), name(*textOf(10)),
-          password("pw" + std::to_string(*rc::gen::inRange(100000, 999999)))
-    {
-    }
-    AddUser(std::string f, std::string i, std::string n, std::string p)
-        : firm(std::move(f)), id(std::move(i)), name(std::move(n)), password(std::move(p))
-    {
-    }
-
-    std::string answer(const Model &m) const
-    {
-        return !typable(id) || !typable(name) ? "0002" : m.taken(id) ? "0014" : "0000";
-    }
-    void apply(Model &m) const override
-    {
-        if (answer(m) != "0000")
-            return;
-        ModelUser u;
-        u.firm = firm;
-        u.name = name;
-        u.password = password;
-        // A number never given before in the firm.
-        u.number = m.nextNumber(firm);
-        m.numbered[firm] += 1;
-        u.pending = true;
-        m.users[id] = u;
-    }
-    void run(const Model &m, Korzgw &k) const override
-    {
-        const std::string code =
-            k.request(firm, "0401", update('I', firm, id, password, name), "0402");
-        RC_ASSERT(code == answer(m));
-    }
-    void show(std::ostream &os) const override
-    {
-        os << "add " << shown(id) << " to " << firm << " named " << shown(name);
-    }
-};
-
 // A user of the model, drawn.
 rc::Gen<std::string> someUser(const Model &m)
 {
@@ -693,52 +677,72 @@ rc::Gen<std::string> removable(const Model &m)
         {{4, rc::gen::just(m.session.id)}, {1, collidingUser(m)}});
 }
 
-// His manager deletes a user from the next day (0401 D).
-struct DeleteUser : Command {
-    std::string id;
-    explicit DeleteUser(const Model &m) : id(*removable(m)) {}
-    explicit DeleteUser(std::string i) : id(std::move(i)) {}
-
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    void apply(Model &m) const override { m.users[id].deleting = true; }
-    void run(const Model &m, Korzgw &k) const override
-    {
-        const ModelUser &u = m.users.at(id);
-        RC_ASSERT(k.request(u.firm, "0401", update('D', u.firm, id, "", u.name), "0402") ==
-                  std::string("0000"));
+// Every user who works today logs in at the visiting terminal and fetches
+// his stored profile, the one the model holds (0002: none); the dealer who
+// stays on stays on.
+void profilesAsHeld(const Model &m, Korzgw &k)
+{
+    for (const auto &u : m.users) {
+        if (loginCode(m, u.first, u.second.password) != "0000" ||
+            (m.session.on && !m.session.ended && m.session.id == u.first))
+            continue;
+        const std::string login =
+            k.logIn(Korzgw::Visiting, u.first, u.second.password, u.second.firm);
+        RC_ASSERT(login.compare(0, 9, "0202 0000") == 0);
+        std::string bytes;
+        const std::string fetched =
+            k.dealerFiles(Korzgw::Visiting).download("U01", bytes) + " " + bytes;
+        k.logOut(Korzgw::Visiting);
+        const std::string held = u.second.hasProfile ? "0000 " + u.second.profile : "0002 ";
+        if (fetched != held)
+            k.keep();
+        RC_ASSERT(fetched == held);
     }
-    void show(std::ostream &os) const override { os << "delete " << shown(id); }
+}
+
+// korzgw started again (after it ended by itself, or a kill) and as the
+// model holds; after a write korzgw died in, every profile too.
+void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
+{
+    const std::string failed = k.start();
+    if (!failed.empty())
+        k.keep();
+    RC_ASSERT(failed == std::string());
+    agrees(m, k);
+    if (profiles)
+        profilesAsHeld(m, k);
+}
+
+// What a command writes of korzgw's store, each by its fault points' name:
+// the files it replaces together, in the order they are renamed, those it
+// sets aside after them, and which file carries the change (once it is
+// renamed, a restart has the change).
+struct Written {
+    Written(std::vector<std::string> f = {}, std::vector<std::string> a = {}, size_t c = 0,
+            bool moved = false)
+        : files(std::move(f)), asides(std::move(a)), carrier(c), asideMoved(moved)
+    {
+    }
+    bool any() const { return !files.empty() || !asides.empty(); }
+    // The steps of the file's write: a file set aside that is not there is
+    // not moved, and its folder not synced.
+    std::vector<std::string> steps(const std::string &file) const;
+
+    std::vector<std::string> files, asides;
+    size_t carrier;
+    bool asideMoved;
 };
 
-// His manager renames a user, his quotas' holder most often (0401 M, every
-// desk's right from the next day, active today): a deletion not yet taken
-// effect is withdrawn.
-struct RenameUser : Command {
-    std::string id;
-    std::string name;
-    explicit RenameUser(const Model &m) : id(*quotaHolder(m)), name(*textOf(10)) {}
-
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    void apply(Model &m) const override
-    {
-        if (!typable(name))
-            return;
-        ModelUser &u = m.users[id];
-        u.name = name;
-        u.deleting = false;
-        u.tradesNext = true;
-        if (!u.pending)
-            u.disabled = false;
-    }
+// A command that changes what korzgw keeps: what it writes, the answer it
+// expects when its write is done or refused, and what it sends (the answer
+// korzgw gave, in the form expect() names).
+struct Change : Command {
+    virtual Written written(const Model &m) const = 0;
+    virtual std::string expect(const Model &m, bool refused) const = 0;
+    virtual std::string send(const Model &m, Korzgw &k) const = 0;
     void run(const Model &m, Korzgw &k) const override
     {
-        const ModelUser &u = m.users.at(id);
-        RC_ASSERT(k.request(u.firm, "0401", update('M', u.firm, id, "", name), "0402") ==
-                  std::string(typable(name) ? "0000" : "0002"));
-    }
-    void show(std::ostream &os) const override
-    {
-        os << "rename " << shown(id) << " to " << shown(name);
+        RC_ASSERT(send(m, k) == expect(m, false));
     }
 };
 
@@ -753,25 +757,153 @@ rc::Gen<Quotas> someQuotas()
     });
 }
 
+// A manager adds a user to his firm from the next day (0401 I).
+struct AddUser : Change {
+    std::string firm, id, name, password;
+    explicit AddUser(const Model &m)
+        : firm(*someFirm()), id(*newId(m)), name(*textOf(10)),
+          password("pw" + std::to_string(*rc::gen::inRange(100000, 999999)))
+    {
+    }
+    AddUser(std::string f, std::string i, std::string n, std::string p)
+        : firm(std::move(f)), id(std::move(i)), name(std::move(n)), password(std::move(p))
+    {
+    }
+    // To firm 0001.
+    AddUser(std::string i, std::string n, std::string p)
+        : AddUser(kFirms[0], std::move(i), std::move(n), std::move(p))
+    {
+    }
+
+    std::string answer(const Model &m) const
+    {
+        return !typable(id) || !typable(name) ? "0002" : m.taken(id) ? "0014" : "0000";
+    }
+    Written written(const Model &m) const override
+    {
+        return answer(m) == "0000" ? Written{{"users.csv"}} : Written{};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return refused ? "9002" : answer(m);
+    }
+    void apply(Model &m) const override
+    {
+        if (answer(m) != "0000")
+            return;
+        ModelUser u;
+        u.firm = firm;
+        u.name = name;
+        u.password = password;
+        // A number never given before in the firm.
+        u.number = m.nextNumber(firm);
+        m.numbered[firm] += 1;
+        u.pending = true;
+        m.users[id] = u;
+    }
+    std::string send(const Model &, Korzgw &k) const override
+    {
+        return k.request(firm, "0401", update('I', firm, id, password, name), "0402");
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "add " << shown(id) << " to " << firm << " named " << shown(name);
+    }
+};
+
+// His manager deletes a user from the next day (0401 D).
+struct DeleteUser : Change {
+    std::string id;
+    explicit DeleteUser(const Model &m) : id(*removable(m)) {}
+    explicit DeleteUser(std::string i) : id(std::move(i)) {}
+
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    Written written(const Model &) const override { return {{"users.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : "0000";
+    }
+    void apply(Model &m) const override { m.users[id].deleting = true; }
+    std::string send(const Model &m, Korzgw &k) const override
+    {
+        const ModelUser &u = m.users.at(id);
+        return k.request(u.firm, "0401", update('D', u.firm, id, "", u.name), "0402");
+    }
+    void show(std::ostream &os) const override { os << "delete " << shown(id); }
+};
+
+// His manager renames a user, his quotas' holder most often (0401 M, every
+// desk's right from the next day, active today): a deletion not yet taken
+// effect is withdrawn.
+struct RenameUser : Change {
+    std::string id, name;
+    explicit RenameUser(const Model &m) : id(*quotaHolder(m)), name(*textOf(10)) {}
+    RenameUser(std::string i, std::string n) : id(std::move(i)), name(std::move(n)) {}
+
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    Written written(const Model &) const override
+    {
+        return typable(name) ? Written{{"users.csv"}} : Written{};
+    }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : typable(name) ? "0000" : "0002";
+    }
+    void apply(Model &m) const override
+    {
+        if (!typable(name))
+            return;
+        ModelUser &u = m.users[id];
+        u.name = name;
+        u.deleting = false;
+        u.tradesNext = true;
+        if (!u.pending)
+            u.disabled = false;
+    }
+    std::string send(const Model &m, Korzgw &k) const override
+    {
+        const ModelUser &u = m.users.at(id);
+        return k.request(u.firm, "0401", update('M', u.firm, id, "", name), "0402");
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "rename " << shown(id) << " to " << shown(name);
+    }
+};
+
 // A manager's declaration of one line, its key and then the quotas, as the
 // quota window makes it (the change file, its notice 0105, the result file):
-// the line's verdict in the result file.
+// the notice's answer and the line's verdict in the result file.
 std::string declared(Korzgw &k, const std::string &firm, const char *change, const char *result,
                      std::string line, const Quotas &quotas)
 {
     for (long long q : quotas)
         line += amount(q);
-    RC_ASSERT(k.managerUpload(firm, change, line + "\r\n") == std::string("0000"));
-    RC_ASSERT(k.request(firm, "0105", change, "0106") == std::string("0000"));
+    const std::string uploaded = k.managerUpload(firm, change, line + "\r\n");
+    if (uploaded != "0000")
+        return "the upload answered " + uploaded;
+    const std::string code = k.request(firm, "0105", change, "0106");
+    if (code.size() != 4)
+        return code;
     std::string bytes;
-    RC_ASSERT(k.managerDownload(firm, result, bytes) == std::string("0000"));
-    return bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4, 2);
+    const std::string fetched = k.managerDownload(firm, result, bytes);
+    if (fetched != "0000")
+        return code + ", the result file answered " + fetched;
+    return code + " " + bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4, 2);
+}
+
+// What a declaration of one line with this verdict answers: a refused one's
+// taken line is "05", a line it rejected keeps why.
+std::string declaration(const std::string &verdict, bool refused)
+{
+    return (refused ? "9002 " : "0000 ") +
+           (refused && verdict == "00" ? std::string("05") : verdict);
 }
 
 // A manager declares the trader quotas of a user of his firm (upload 020,
 // notice 0105), named by firm and number; now and then of a person removed,
 // under his number, which names nobody now ("01").
-struct DeclareQuotas : Command {
+struct DeclareQuotas : Change {
     std::string id;
     Quotas quotas;
     // A removed person: ID, firm, number.
@@ -786,6 +918,7 @@ struct DeclareQuotas : Command {
             id = *collidingUser(m);
     }
     DeclareQuotas(std::string i, Quotas q) : id(std::move(i)), quotas(q) {}
+    DeclareQuotas(std::string i, long long each) : id(std::move(i)) { quotas.fill(each); }
 
     void checkPreconditions(const Model &m) const override
     {
@@ -806,19 +939,28 @@ struct DeclareQuotas : Command {
                 return "03";
         return "00";
     }
+    // Both quota files are written, the trader quotas' carrying it.
+    Written written(const Model &) const override
+    {
+        return {{"dealerquotas.csv", "quotas.csv"}, {}, 1};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return declaration(verdict(m), refused);
+    }
     void apply(Model &m) const override
     {
         if (verdict(m) == "00")
             m.users[id].quotas = quotas;
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &m, Korzgw &k) const override
     {
         const std::string who = removed ? person[0] : id;
         const std::string firm = removed ? person[1] : m.users.at(id).firm;
         const std::string number = removed ? person[2] : m.users.at(id).number;
         const std::string key =
             firm + number + pad(who, 8) + pad(removed ? "" : m.users.at(id).name, 10);
-        RC_ASSERT(declared(k, firm, "020", "021", key, quotas) == verdict(m));
+        return declared(k, firm, "020", "021", key, quotas);
     }
     void show(std::ostream &os) const override
     {
@@ -832,11 +974,15 @@ struct DeclareQuotas : Command {
 
 // A manager declares what his firm grants a counterparty (upload 023,
 // notice 0105).
-struct DeclareDealerQuotas : Command {
-    std::string firm = *someFirm();
-    std::string counterparty =
-        *rc::gen::elementOf(std::vector<std::string>(std::begin(kAllFirms), std::end(kAllFirms)));
-    Quotas quotas = *someQuotas();
+struct DeclareDealerQuotas : Change {
+    std::string firm, counterparty;
+    Quotas quotas;
+    explicit DeclareDealerQuotas(const Model &)
+        : firm(*someFirm()), counterparty(*rc::gen::elementOf(std::vector<std::string>(
+                                 std::begin(kAllFirms), std::end(kAllFirms)))),
+          quotas(*someQuotas())
+    {
+    }
 
     // "01" for his own firm, "03" below what today's deals between the two
     // used, "00".
@@ -850,14 +996,23 @@ struct DeclareDealerQuotas : Command {
                 return "03";
         return "00";
     }
+    // Both quota files are written, the dealer quotas' carrying it.
+    Written written(const Model &) const override
+    {
+        return {{"dealerquotas.csv", "quotas.csv"}, {}, 0};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return declaration(verdict(m), refused);
+    }
     void apply(Model &m) const override
     {
         if (verdict(m) == "00")
             m.grants[{firm, counterparty}] = quotas;
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
-        RC_ASSERT(declared(k, firm, "023", "024", counterparty, quotas) == verdict(m));
+        return declared(k, firm, "023", "024", counterparty, quotas);
     }
     void show(std::ostream &os) const override
     {
@@ -866,22 +1021,32 @@ struct DeclareDealerQuotas : Command {
 };
 
 // manager1 replaces 0001's suspended FRA list (upload 026, notice 0105).
-struct SuspendFirms : Command {
-    std::vector<std::string> firms = *rc::gen::unique<std::vector<std::string>>(
-        rc::gen::elementOf(std::vector<std::string>(std::begin(kFraFirms), std::end(kFraFirms))));
+struct SuspendFirms : Change {
+    std::vector<std::string> firms;
+    explicit SuspendFirms(const Model &)
+        : firms(*rc::gen::unique<std::vector<std::string>>(rc::gen::elementOf(
+              std::vector<std::string>(std::begin(kFraFirms), std::end(kFraFirms)))))
+    {
+    }
 
+    Written written(const Model &) const override { return {{"suspended.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : "0000";
+    }
     void apply(Model &m) const override
     {
         m.suspended = firms;
         std::sort(m.suspended.begin(), m.suspended.end());
     }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         std::string bytes;
         for (const std::string &f : firms)
             bytes += f + "\r\n";
-        RC_ASSERT(k.managerUpload("0001", "026", bytes) == std::string("0000"));
-        RC_ASSERT(k.request("0001", "0105", "026", "0106") == std::string("0000"));
+        const std::string uploaded = k.managerUpload("0001", "026", bytes);
+        return uploaded != "0000" ? "the upload answered " + uploaded
+                                  : k.request("0001", "0105", "026", "0106");
     }
     void show(std::ostream &os) const override
     {
@@ -892,20 +1057,26 @@ struct SuspendFirms : Command {
 };
 
 // manager1 sets 0001's company quote ranges (0407).
-struct SetRanges : Command {
+struct SetRanges : Change {
     std::array<int, 4> ranges;
-    SetRanges()
+    explicit SetRanges(const Model &)
     {
         for (int &r : ranges)
             r = *rc::gen::inRange(0, 1000);
     }
+
+    Written written(const Model &) const override { return {{"quoteranges.csv"}}; }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "9002" : "0000";
+    }
     void apply(Model &m) const override { m.ranges = ranges; }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         char body[32];
         std::snprintf(body, sizeof body, "0001%03d%03d%03d%03d", ranges[0], ranges[1], ranges[2],
                       ranges[3]);
-        RC_ASSERT(k.request("0001", "0407", body, "0408") == std::string("0000"));
+        return k.request("0001", "0407", body, "0408");
     }
     void show(std::ostream &os) const override
     {
@@ -913,20 +1084,37 @@ struct SetRanges : Command {
     }
 };
 
-// A user logs in at the dealer's terminal, on a new session: taken when he
-// works today; then his stored profile is fetched and, when drawn, replaced;
-// he logs out.
-struct LogIn : Command {
+// A user logs in at the visiting terminal, on a new session: taken when he
+// works today; then his stored profile is fetched and, when drawn, replaced
+// (the answer of the upload, "none" without one); he logs out. Not the
+// dealer who stays on (that would cut his session off).
+struct LogIn : Change {
     std::string id;
-    bool upload = *rc::gen::arbitrary<bool>();
-    std::string profile = *rc::gen::container<std::string>(rc::gen::arbitrary<char>());
-    explicit LogIn(const Model &m) : id(*collidingUser(m)) {}
-    explicit LogIn(std::string i) : id(std::move(i)), upload(false), profile() {}
+    bool upload;
+    std::string profile;
+    explicit LogIn(const Model &m)
+        : id(*collidingUser(m)), upload(*rc::gen::element(true, true, true, false)),
+          profile(*rc::gen::container<std::string>(rc::gen::arbitrary<char>()))
+    {
+    }
+    LogIn(std::string i, std::string p) : id(std::move(i)), upload(!p.empty()), profile(p) {}
 
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.users.count(id) != 0u);
+        RC_PRE(!m.session.on || m.session.ended || m.session.id != id);
+    }
     bool uploads(const Model &m) const
     {
         return loginCode(m, id, m.users.at(id).password) == "0000" && upload && !profile.empty();
+    }
+    Written written(const Model &m) const override
+    {
+        return uploads(m) ? Written{{"profiles/USER.tar.gz"}} : Written{};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return refused ? "0004" : uploads(m) ? "0000" : "none";
     }
     void apply(Model &m) const override
     {
@@ -934,11 +1122,8 @@ struct LogIn : Command {
             m.users[id].hasProfile = true;
             m.users[id].profile = profile;
         }
-        // The same user logged in elsewhere: the staying session is cut off.
-        if (m.session.id == id && loginCode(m, id, m.users.at(id).password) == "0000")
-            m.session = Session();
     }
-    void run(const Model &m, Korzgw &k) const override
+    std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
         const std::string login = k.logIn(Korzgw::Visiting, id, u.password, u.firm);
@@ -946,7 +1131,7 @@ struct LogIn : Command {
         RC_ASSERT(login.substr(0, 9) == "0202 " + code);
         if (code != "0000") {
             k.logOut(Korzgw::Visiting);
-            return;
+            return "none";
         }
         std::string bytes;
         const std::string fetched = k.dealerFiles(Korzgw::Visiting).download("U01", bytes);
@@ -956,10 +1141,10 @@ struct LogIn : Command {
         } else {
             RC_ASSERT(fetched == std::string("0002"));
         }
-        if (uploads(m))
-            RC_ASSERT(k.dealerFiles(Korzgw::Visiting).upload("U01", profile) ==
-                      std::string("0000"));
+        const std::string uploaded =
+            uploads(m) ? k.dealerFiles(Korzgw::Visiting).upload("U01", profile) : "none";
         k.logOut(Korzgw::Visiting);
+        return uploaded;
     }
     void show(std::ostream &os) const override
     {
@@ -1087,8 +1272,33 @@ struct LogInAgain : Command {
 
 // The next day (the control's "nextday"): the added users work, the deleted
 // ones go with their quotas and profiles, and the session of one who stays
-// on is his no longer.
-struct NextDay : Command {
+// on is his no longer. Its answer: "OK" or "ERR" with the file it could not
+// write.
+struct NextDay : Change {
+    explicit NextDay(const Model &) {}
+    NextDay() = default;
+
+    bool removes(const Model &m) const
+    {
+        for (const auto &u : m.users)
+            if (u.second.deleting)
+                return true;
+        return false;
+    }
+    // The user table first: his removal's record.
+    Written written(const Model &m) const override
+    {
+        if (!removes(m))
+            return {{"users.csv"}};
+        bool profiles = false;
+        for (const auto &u : m.users)
+            profiles = profiles || (u.second.deleting && u.second.hasProfile);
+        return {{"users.csv", "quotas.csv"}, {"profiles/USER.tar.gz"}, 0, profiles};
+    }
+    std::string expect(const Model &, bool refused) const override
+    {
+        return refused ? "ERR" : "OK";
+    }
     void apply(Model &m) const override
     {
         for (auto u = m.users.begin(); u != m.users.end();) {
@@ -1105,19 +1315,148 @@ struct NextDay : Command {
             }
         }
     }
-    void run(const Model &, Korzgw &k) const override
+    std::string send(const Model &, Korzgw &k) const override
     {
         const std::string answer = k.control("nextday");
-        RC_ASSERT(answer.compare(0, 3, "OK ") == 0);
+        if (answer.compare(0, 3, "OK ") == 0)
+            return "OK";
+        // It names the file it could not write, and that nothing changed.
+        if (answer.compare(0, 11, "ERR cannot ") == 0 &&
+            answer.find("/store/") != std::string::npos &&
+            answer.find("nothing was changed") != std::string::npos)
+            return "ERR";
+        return answer;
     }
     void show(std::ostream &os) const override { os << "nextday"; }
+};
+
+// The steps of a file's durable write, each a fault point.
+const std::vector<std::string> kSteps = {"open", "write", "sync", "rename", "folder"};
+
+std::vector<std::string> Written::steps(const std::string &file) const
+{
+    if (std::find(files.begin(), files.end(), file) != files.end())
+        return kSteps;
+    if (std::find(asides.begin(), asides.end(), file) == asides.end())
+        return {};
+    return asideMoved ? std::vector<std::string>{"rename", "folder"}
+                      : std::vector<std::string>{"rename"};
+}
+
+// How a store's write goes wrong: its step fails with the system's error
+// (no space, an I/O error), or korzgw dies as it comes to the step.
+struct Fault {
+    int failure = 0; // 0: korzgw dies
+    std::string file, step;
+    std::string point() const
+    {
+        return std::string("store/") + (failure ? "fail/" : "die/") + file + "/" + step;
+    }
+};
+
+// What a restart holds after a change whose write failed or died at that
+// step: its temporary files are all written before the first rename, so
+// until the first rename nothing of the change is on disk; its files'
+// folders are synced last.
+enum class WriteOutcome { Refused, Before, After };
+WriteOutcome outcomeOf(const Written &w, const Fault &f)
+{
+    const auto at = std::find(w.files.begin(), w.files.end(), f.file);
+    const size_t file = size_t(at - w.files.begin());
+    const bool aside = at == w.files.end();
+    const bool first = !aside && file == 0;
+    if (f.step == "open" || f.step == "write" || f.step == "sync" || (f.step == "rename" && first))
+        return f.failure ? WriteOutcome::Refused : WriteOutcome::Before;
+    // Past the first rename a failure tears the store, and korzgw stops.
+    if (f.step == "folder" || aside || file > w.carrier)
+        return WriteOutcome::After;
+    return WriteOutcome::Before;
+}
+
+// A change drawn as the model stands.
+template <class C> std::shared_ptr<const Change> drawn(const Model &m)
+{
+    return std::make_shared<const C>(m);
+}
+
+// A change whose write fails, or inside whose write korzgw dies: refused
+// and nothing changed, or korzgw ended and started again as before the
+// change or as after it, never a third state.
+struct Faulty : Command {
+    std::shared_ptr<const Change> change;
+    Fault fault;
+
+    explicit Faulty(const Model &m)
+    {
+        // The next day most often: a removal's write is the one of several
+        // files. (An element, not a range, which is scaled by the size.)
+        using Draw = std::shared_ptr<const Change> (*)(const Model &);
+        change = (*rc::gen::elementOf(std::vector<Draw>{
+            &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
+            &drawn<DeclareDealerQuotas>, &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>,
+            &drawn<NextDay>, &drawn<NextDay>, &drawn<NextDay>}))(m);
+        const Written w = change->written(m);
+        if (!w.any())
+            RC_DISCARD("the change writes nothing");
+        std::vector<std::string> files = w.files;
+        files.insert(files.end(), w.asides.begin(), w.asides.end());
+        fault.file = *rc::gen::elementOf(files);
+        fault.step = *rc::gen::elementOf(w.steps(fault.file));
+        fault.failure = *rc::gen::element(0, ENOSPC, EIO);
+    }
+    Faulty(std::shared_ptr<const Change> c, Fault f) : change(std::move(c)), fault(std::move(f)) {}
+
+    // The change writes the file still (shrinking takes commands away).
+    void checkPreconditions(const Model &m) const override
+    {
+        change->checkPreconditions(m);
+        const std::vector<std::string> steps = change->written(m).steps(fault.file);
+        RC_PRE(std::find(steps.begin(), steps.end(), fault.step) != steps.end());
+    }
+    WriteOutcome outcome(const Model &m) const { return outcomeOf(change->written(m), fault); }
+    void apply(Model &m) const override
+    {
+        const WriteOutcome outcome = this->outcome(m);
+        if (outcome == WriteOutcome::After)
+            change->apply(m);
+        // korzgw ended: the dealer who stayed on is on no more.
+        if (outcome != WriteOutcome::Refused)
+            m.session = Session();
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
+        const std::string said = change->send(m, k);
+        const WriteOutcome outcome = this->outcome(m);
+        if (outcome == WriteOutcome::Refused) {
+            // A point of a step the change did not reach must not stay.
+            k.disable(fault.point());
+            RC_ASSERT(said == change->expect(m, true));
+            agrees(m, k);
+            profilesAsHeld(m, k);
+            return;
+        }
+        // Killed by its point, or stopped on the torn store before it told.
+        RC_ASSERT(k.ended() == std::string(fault.failure ? "exit 3" : "killed"));
+        Model after = m;
+        if (outcome == WriteOutcome::After)
+            change->apply(after);
+        startsAsHeld(after, k, true);
+    }
+    void show(std::ostream &os) const override
+    {
+        change->show(os);
+        os << ", " << fault.point();
+        if (fault.failure)
+            os << " (" << std::strerror(fault.failure) << ")";
+    }
 };
 
 // korzgw stopped, or killed, and started again: it starts and says what the
 // model holds.
 struct Restart : Command {
-    bool kill = *rc::gen::arbitrary<bool>();
-    Restart() = default;
+    bool kill;
+    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>()) {}
     explicit Restart(bool k) : kill(k) {}
     void apply(Model &m) const override { m.session = Session(); }
     void run(const Model &m, Korzgw &k) const override
@@ -1126,17 +1465,15 @@ struct Restart : Command {
             k.kill();
         else
             RC_ASSERT(k.stop() == 0);
-        const std::string failed = k.start();
-        if (!failed.empty())
-            k.keep();
-        RC_ASSERT(failed == std::string());
-        agrees(m, k);
+        startsAsHeld(m, k);
     }
     void show(std::ostream &os) const override { os << (kill ? "kill -9, start" : "stop, start"); }
 };
 
 // korzgw's queries, at any time.
 struct Query : Command {
+    explicit Query(const Model &) {}
+    Query() = default;
     void apply(Model &) const override {}
     void run(const Model &m, Korzgw &k) const override { agrees(m, k); }
     void show(std::ostream &os) const override { os << "query"; }
@@ -1220,11 +1557,44 @@ rc::detail::TestParams params()
     return p;
 }
 
-using Row = rc::state::Commands<Command>;
+using Row = std::vector<std::shared_ptr<const Command>>;
 
-template <typename C, typename... Args> std::shared_ptr<const Command> step(Args &&...args)
+// Commands run in their order from the sample's state, once (a sequence a
+// run or an issue found): the first that fails is said as the model says it.
+std::string runRow(const Row &row)
 {
-    return std::make_shared<const C>(std::forward<Args>(args)...);
+    rc::detail::TestMetadata metadata;
+    metadata.id = "KorzgwKeptStateModel row";
+    rc::detail::TestParams once = rc::detail::configuration().testParams;
+    once.maxSuccess = 1;
+    once.disableShrinking = true;
+    const auto result = rc::detail::checkTestable(
+        [&row] {
+            Korzgw k;
+            RC_ASSERT(k.start() == std::string());
+            rc::state::runAll(row, sampleModel(k), k);
+        },
+        metadata, once);
+    if (result.template is<rc::detail::SuccessResult>())
+        return std::string();
+    std::ostringstream said;
+    rc::detail::printResultMessage(result, said);
+    for (const auto &c : row) {
+        said << "\n  ";
+        c->show(said);
+    }
+    return said.str();
+}
+
+template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... args)
+{
+    return std::make_shared<const C>(args...);
+}
+
+std::shared_ptr<const Command> faulty(std::shared_ptr<const Change> change, int failure,
+                                      const std::string &file, const std::string &step)
+{
+    return std::make_shared<const Faulty>(std::move(change), Fault{failure, file, step});
 }
 
 } // namespace keptmodel
@@ -1241,12 +1611,16 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
             Korzgw k;
             RC_ASSERT(k.start() == std::string());
             const Model initial = sampleModel(k);
-            rc::state::check(initial, k,
-                             rc::state::gen::execOneOfWithArgs<
-                                 AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser,
-                                 DeclareQuotas, DeclareQuotas, DeclareDealerQuotas, SuspendFirms,
-                                 SetRanges, LogIn, StayOn, StayOn, Upload, TakeQuote, TakeQuote,
-                                 LogInAgain, NextDay, NextDay, NextDay, Restart, Restart, Query>());
+            // Weighted toward what collides: removals (of the dealer who
+            // stays on most often), the next day, restarts and failing
+            // writes.
+            rc::state::check(
+                initial, k,
+                rc::state::gen::execOneOfWithArgs<
+                    AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser, DeclareQuotas,
+                    DeclareQuotas, DeclareDealerQuotas, SuspendFirms, SetRanges, LogIn, StayOn,
+                    StayOn, Upload, Upload, TakeQuote, TakeQuote, LogInAgain, NextDay, NextDay,
+                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -1256,47 +1630,102 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << said.str();
 }
 
-// The sequences longer runs found, each from the sample as korzgw starts.
-TEST(KorzgwKeptStateModel, TheSequencesLongerRunsFound)
+// A user is the person korzgw numbered: the sequences that showed where an ID
+// named two people, each from the sample as korzgw starts.
+TEST(KorzgwKeptStateModel, AnIdAddedAgainIsAnotherPerson)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
-    const Quotas zeros{};
+    const std::string dealer1 = "dealer1", newuser = "newuser";
     const struct {
         const char *name;
-        Row steps;
+        Row row;
     } rows[] = {
-        // dealer1 dealt today; removed, added again and korzgw restarted,
-        // the new dealer1 is charged nothing of it.
+        // dealer1 dealt today; removed, added again and korzgw restarted, the
+        // new dealer1 is charged nothing of it.
         {"a re-added ID starts with nothing used, after a restart too",
-         {step<DeleteUser>("dealer1"), step<NextDay>(),
-          step<AddUser>("0001", "dealer1", "New", "pw123456"), step<Restart>(false),
-          step<DeclareQuotas>("dealer1", zeros)}},
+         {cmd<DeleteUser>(dealer1), cmd<NextDay>(),
+          cmd<AddUser>(dealer1, std::string("New"), std::string("pw123456")), cmd<Restart>(false),
+          cmd<DeclareQuotas>(dealer1, 0LL)}},
         // A dealer removed by nextday while logged on: what his session sends
         // is refused, and the next person of his ID has none of it.
         {"a dealer removed while logged on",
-         {step<StayOn>("dealer1"), step<DeleteUser>("dealer1"), step<NextDay>(),
-          step<Upload>("his settings"), step<TakeQuote>(1), step<LogInAgain>(),
-          step<AddUser>("0001", "dealer1", "New", "pw123456"), step<NextDay>(),
-          step<LogIn>("dealer1"), step<Query>()}},
+         {cmd<StayOn>(dealer1), cmd<DeleteUser>(dealer1), cmd<NextDay>(),
+          cmd<Upload>(std::string("his settings")), cmd<TakeQuote>(1), cmd<LogInAgain>(),
+          cmd<AddUser>(dealer1, std::string("New"), std::string("pw123456")), cmd<NextDay>(),
+          cmd<LogIn>(dealer1, std::string()), cmd<Query>()}},
         // The firm's highest number removed: the next user gets a new one,
         // after a restart too.
         {"a number is never given twice in a firm",
-         {step<DeleteUser>("newuser"), step<NextDay>(), step<AddUser>("0001", "q", "Q", "pw111111"),
-          step<Restart>(true), step<AddUser>("0001", "newuser", "N", "pw222222"),
-          step<DeclareQuotas>("newuser", zeros), step<Query>()}},
+         {cmd<DeleteUser>(newuser), cmd<NextDay>(),
+          cmd<AddUser>(std::string("q"), std::string("Q"), std::string("pw111111")),
+          cmd<Restart>(true), cmd<AddUser>(newuser, std::string("N"), std::string("pw222222")),
+          cmd<DeclareQuotas>(newuser, 0LL), cmd<Query>()}},
     };
-    for (const auto &row : rows) {
-        Korzgw k;
-        ASSERT_EQ(k.start(), std::string()) << row.name;
-        const Model initial = sampleModel(k);
-        ASSERT_TRUE(rc::state::isValidSequence(row.steps, initial)) << row.name;
-        try {
-            rc::state::runAll(row.steps, initial, k);
-        } catch (const rc::detail::CaseResult &failed) {
-            k.keep();
-            ADD_FAILURE() << row.name << ": " << failed.description << " (korzgw's folder "
-                          << k.dir() << ")";
-        }
+    for (const auto &r : rows)
+        EXPECT_EQ(runRow(r.row), "") << r.name;
+}
+
+// A user table that cannot be written: every change of it is refused (9002,
+// nextday's ERR) and none of them is there, now or after a restart.
+TEST(KorzgwKeptStateModel, AUserTableThatCannotBeWrittenRefusesEveryChange)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    EXPECT_EQ(
+        runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
+                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "users.csv", "open"),
+                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "users.csv", "write"),
+                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "users.csv", "sync"),
+                faulty(std::make_shared<NextDay>(), ENOSPC, "users.csv", "rename"),
+                cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
+                cmd<LogIn>(std::string("vic1"), std::string())}),
+        "");
+}
+
+// A removal by nextday killed at each step of its write (its files' open,
+// write, sync and rename and their folders; the profile set aside), or
+// failing at a step of each kind: the user is whole afterwards (his deletion
+// may be withdrawn, he logs in with his profile and quotas) or gone whole
+// (no login, no quotas, no profile for a new user of his ID), whatever comes
+// next; a failure before the user table is replaced is refused.
+TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrGoneWhole)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    std::vector<Fault> faults;
+    for (const char *file : {"users.csv", "quotas.csv"})
+        for (const std::string &step : kSteps)
+            faults.push_back({0, file, step});
+    faults.push_back({0, "profiles/USER.tar.gz", "rename"});
+    faults.push_back({0, "profiles/USER.tar.gz", "folder"});
+    faults.insert(faults.end(), {{ENOSPC, "quotas.csv", "open"},
+                                 {EIO, "quotas.csv", "sync"},
+                                 {EIO, "users.csv", "rename"},
+                                 {EIO, "quotas.csv", "rename"},
+                                 {EIO, "profiles/USER.tar.gz", "rename"},
+                                 {EIO, "users.csv", "folder"}});
+    const std::string vic = "vic1", profile = "vic1's profile";
+    Model removing;
+    removing.users[vic].deleting = true;
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.point());
+        Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
+                   cmd<NextDay>(),
+                   cmd<DeclareQuotas>(vic, 777LL),
+                   cmd<LogIn>(vic, profile),
+                   cmd<DeleteUser>(vic),
+                   std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
+        if (outcomeOf(NextDay().written(removing), fault) == WriteOutcome::After)
+            // Gone: a new user of his ID starts without his profile and quotas.
+            row.insert(row.end(), {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
+                                   cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
+        else
+            // Whole: the deletion withdrawn, he works on with both.
+            row.insert(row.end(),
+                       {cmd<RenameUser>(vic, std::string("Victor")), cmd<LogIn>(vic, std::string()),
+                        cmd<NextDay>(), cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
+        EXPECT_EQ(runRow(row), "");
     }
 }

@@ -760,7 +760,7 @@ TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
             EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
             std::vector<Envelope> sent;
             if (!atStart)
-                exchange.users().nextDay(sent);
+                ASSERT_GE(exchange.users().nextDay(sent, error), 0) << error;
         }
         ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
         ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;

@@ -89,6 +89,7 @@ class UserAdminTest : public ::testing::Test
     ExchangeLogic &logic = exchange.logic();
     UserAdmin &admin = exchange.users();
     std::vector<Envelope> sent;
+    std::string error;
     const GatewayUser *user(const std::string &id) const { return logic.data().findUser(id); }
 };
 
@@ -146,7 +147,7 @@ TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
     EXPECT_EQ(user("admin2")->nextUserType, "262145");
 
     day->day = 15;
-    admin.nextDay(sent);
+    ASSERT_GE(admin.nextDay(sent, error), 0) << error;
     EXPECT_EQ(user("dealer")->userType, "262145");
     EXPECT_EQ(user("dealer")->status(), 'S');
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0004");
@@ -185,7 +186,7 @@ TEST_F(UserAdminTest, TodaysStatusActsAtOnce)
     const std::string dealer = file.substr(file.find("dealer  ") - 25, 111);
     EXPECT_EQ(dealer.substr(109, 2), "SA");
     day->day = 15;
-    admin.nextDay(sent);
+    ASSERT_GE(admin.nextDay(sent, error), 0) << error;
     EXPECT_EQ(user("dealer")->status(), 'A');
     EXPECT_EQ(user("newbie")->status(), 'A');
 }
@@ -206,7 +207,7 @@ TEST_F(UserAdminTest, AnAddedUserLogsInFromTheNextDayAndADeletedOneNoMore)
     EXPECT_EQ(amy.substr(89, 22), "00000000000000000015 A");
 
     day->day = 15;
-    EXPECT_EQ(admin.nextDay(sent), 2);
+    EXPECT_EQ(admin.nextDay(sent, error), 2) << error;
     EXPECT_EQ(loginError(logic, "amy", "amy12345"), "0000");
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0003");
     EXPECT_FALSE(user("dealer"));
@@ -349,7 +350,8 @@ TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
     ASSERT_EQ(exchange.users().update("boss", update('D', "dealer", "0001")), "0000");
     day->day = 15;
     std::vector<Envelope> out;
-    exchange.users().nextDay(out);
+    std::string error;
+    ASSERT_GE(exchange.users().nextDay(out, error), 0) << error;
     EXPECT_TRUE(fra.side("01", "0306", 'S').empty());
     EXPECT_FALSE(korztest::to(out, "T2").empty()) << "boss2 sees the quote go";
     EXPECT_TRUE(logic.loginEnded("T1"));
