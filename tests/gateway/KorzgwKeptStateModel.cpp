@@ -658,6 +658,20 @@ rc::Gen<std::string> collidingUser(const Model &m)
     return oneOf(m, colliding);
 }
 
+// A user added again under a removed ID, most often: what korzgw kept of
+// the removed one would show in his quotas.
+rc::Gen<std::string> readded(const Model &m)
+{
+    std::vector<std::string> again;
+    for (const auto &u : m.users)
+        if (m.gone.count(u.first))
+            again.push_back(u.first);
+    if (again.empty())
+        return collidingUser(m);
+    return rc::gen::weightedOneOf<std::string>(
+        {{4, rc::gen::elementOf(again)}, {1, collidingUser(m)}});
+}
+
 // A user who may log in today, most often.
 rc::Gen<std::string> loginable(const Model &m)
 {
@@ -746,15 +760,19 @@ struct Change : Command {
     }
 };
 
+// Quotas as a declaration gives them: now and then none at all, which any
+// use of today's deals is above ("03"), else each of any size.
 rc::Gen<Quotas> someQuotas()
 {
-    return rc::gen::exec([] {
-        Quotas quotas;
-        for (long long &q : quotas)
-            q = *rc::gen::oneOf(rc::gen::inRange<long long>(0, 100000),
-                                rc::gen::inRange<long long>(0, 1000000000000LL));
-        return quotas;
-    });
+    return rc::gen::weightedOneOf<Quotas>(
+        {{1, rc::gen::just(Quotas{})},
+         {3, rc::gen::exec([] {
+              Quotas quotas;
+              for (long long &q : quotas)
+                  q = *rc::gen::oneOf(rc::gen::inRange<long long>(0, 100000),
+                                      rc::gen::inRange<long long>(0, 1000000000000LL));
+              return quotas;
+          })}});
 }
 
 // A manager adds a user to his firm from the next day (0401 I).
@@ -915,7 +933,7 @@ struct DeclareQuotas : Change {
         if (removed)
             person = *rc::gen::elementOf(m.gonePeople);
         else
-            id = *collidingUser(m);
+            id = *readded(m);
     }
     DeclareQuotas(std::string i, Quotas q) : id(std::move(i)), quotas(q) {}
     DeclareQuotas(std::string i, long long each) : id(std::move(i)) { quotas.fill(each); }
@@ -1551,7 +1569,7 @@ rc::detail::TestParams params()
     // ctest's run: a fixed seed, a size that keeps it short.
     if (!std::getenv("RC_PARAMS")) {
         p.seed = 1087;
-        p.maxSuccess = 30;
+        p.maxSuccess = 45;
         p.maxSize = 60;
     }
     return p;
