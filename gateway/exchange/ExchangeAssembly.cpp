@@ -187,8 +187,12 @@ bool ExchangeAssembly::build(std::string &error)
                        users_->fromStore(), error))
         return false;
     // What a user's removal takes in its step: his quotas, his stored
-    // profile, and what waits for him.
-    users_->removal().holdings(*catalog_, *quotas_, *deals_);
+    // profile, his answers to inquiries, and what waits for him.
+    std::vector<DeskInquiries *> answered;
+    for (const std::unique_ptr<Desk> &d : desks_)
+        if (d->inquiries)
+            answered.push_back(d->inquiries.get());
+    users_->removal().holdings(*catalog_, *quotas_, *deals_, answered);
     quotas_->install(*catalog_, *notices_);
     notices_->install();
     for (const std::unique_ptr<Desk> &d : desks_)

@@ -2,16 +2,19 @@
 
 #include "exchange/QuotaBook.h"
 #include "exchange/markets/DealFile.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "stores/FileCatalog.h"
 
 namespace korzgw
 {
 
-void UserRemoval::holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &deals)
+void UserRemoval::holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &deals,
+                           std::vector<DeskInquiries *> inquiries)
 {
     catalog_ = &catalog;
     quotas_ = &quotas;
     deals_ = &deals;
+    inquiries_ = std::move(inquiries);
 }
 
 void UserRemoval::files(const std::vector<GatewayUser> &users, const std::set<std::string> &removed,
@@ -55,6 +58,8 @@ void UserRemoval::forget(const std::set<std::string> &removed, std::vector<Envel
             quotas_->forgetResults(user);
         if (deals_)
             deals_->forgetQueries(user);
+        for (DeskInquiries *desk : inquiries_)
+            desk->answererRemoved(user, out);
     }
 }
 

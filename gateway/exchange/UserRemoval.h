@@ -11,9 +11,10 @@
 //   of IDs the user table lacks.
 // - Once the step is on disk, what korzgw holds for him in memory goes: his
 //   logins end as at a logout (his quotes and inquiries go) and what his
-//   terminals still send is refused, and the files that wait for him are
-//   dropped (an upload awaiting its notice, the result of his quota
-//   declaration, the answer of his deal query).
+//   terminals still send is refused, his live answers to other dealers'
+//   inquiries are withdrawn, and the files that wait for him are dropped (an
+//   upload awaiting its notice, the result of his quota declaration, the
+//   answer of his deal query).
 #ifndef KORZGW_USERREMOVAL_H
 #define KORZGW_USERREMOVAL_H
 
@@ -28,6 +29,7 @@ namespace korzgw
 {
 
 class DealFile;
+class DeskInquiries;
 class FileCatalog;
 class QuotaBook;
 
@@ -37,8 +39,11 @@ class UserRemoval
     explicit UserRemoval(ExchangeLogic &logic) : logic_(logic) {}
 
     // The parts that hold what a user owns, once they are built (they must
-    // outlive this one); without them a removal takes his logins only.
-    void holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &deals);
+    // outlive this one): his profile, his quotas, his deal queries' answers,
+    // his answers to every desk's inquiries. Without them a removal takes
+    // his logins only.
+    void holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &deals,
+                  std::vector<DeskInquiries *> inquiries);
 
     // What the step that removes these users writes after the user table of
     // users (without them): the kept tables naming users, added to files,
@@ -62,6 +67,7 @@ class UserRemoval
     FileCatalog *catalog_ = nullptr;
     QuotaBook *quotas_ = nullptr;
     DealFile *deals_ = nullptr;
+    std::vector<DeskInquiries *> inquiries_;
 };
 
 } // namespace korzgw

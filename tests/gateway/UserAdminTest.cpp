@@ -2,6 +2,7 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
 #include "exchange/markets/FraDesk.h"
 #include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
@@ -305,15 +306,15 @@ TEST(UserAdminLog, LinesNameWhoChangedWhomAndNoPassword)
 
 // A removal takes whatever korzgw holds for the person, who is gone while his
 // terminal is still on: his login ends (his quote leaves the book, what his
-// terminal sends is refused until he logs out or in), and what waits for him
-// goes (his deal query's answer, his declaration's result, an upload
-// awaiting its notice), so that the next user of his ID finds none of it.
+// terminal sends is refused until he logs out or in), his answer to an
+// inquiry is withdrawn, and what waits for him goes (his deal query's answer,
+// his declaration's result, an upload awaiting its notice), so that the next
+// user of his ID finds none of it.
 TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
 {
     GatewayData data = users();
     korztest::addSampleMarkets(data);
-    auto day = std::make_shared<Day>();
-    korztest::Exchange exchange{data, [day] { return (*day)(); }};
+    korztest::Exchange exchange{data, Day()};
     ExchangeLogic &logic = exchange.logic();
     FileCatalog &catalog = exchange.catalog();
     const QuoteMarket &fra = exchange.market(kFraDesk);
@@ -336,6 +337,15 @@ TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
     ASSERT_EQ(fra.side("01", "0306", 'S').size(), 1u);
     const std::string ticket = fra.side("01", "0306", 'S').front().bookTicket;
     ASSERT_EQ(codeOf("T2", trade(ticket)), "1202/0000");
+    // He answers 0002's FRA inquiry to his firm.
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
+    std::vector<Envelope> asked;
+    std::string serial, answer, error;
+    ASSERT_TRUE(inquiries.houseInquiry("0002", "0001", "01", "0306", "05.0", serial, asked, error))
+        << error;
+    ASSERT_TRUE(inquiries.quote({"dealer", "0001", "Dealer", "00000004"}, serial, answer, 'S',
+                                17000, "05.0", asked, error))
+        << error;
     // What waits for him: his deal query's answer, the result of the quota
     // declaration he may not make, an upload no notice took yet.
     ASSERT_EQ(codeOf("T1", "052000000003" + time + "0000" + "000110003"), "0521/0000");
@@ -347,12 +357,16 @@ TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
     ASSERT_EQ(catalog.download("021", "dealer", bytes), "0000");
     ASSERT_FALSE(bytes.empty());
 
+    // nextday at once: his answer is live still.
     ASSERT_EQ(exchange.users().update("boss", update('D', "dealer", "0001")), "0000");
-    day->day = 15;
     std::vector<Envelope> out;
-    std::string error;
     ASSERT_GE(exchange.users().nextDay(out, error), 0) << error;
     EXPECT_TRUE(fra.side("01", "0306", 'S').empty());
+    // His answer is withdrawn: 0002 deals with nobody gone.
+    std::string dealt;
+    EXPECT_FALSE(inquiries.houseTrade(serial, answer, dealt, out, error));
+    ASSERT_NE(inquiries.findQuote(serial, answer), nullptr);
+    EXPECT_EQ(inquiries.findQuote(serial, answer)->state, InquiryQuote::State::Withdrawn);
     EXPECT_FALSE(korztest::to(out, "T2").empty()) << "boss2 sees the quote go";
     EXPECT_TRUE(logic.loginEnded("T1"));
     EXPECT_EQ(catalog.download("520", "dealer", bytes), "0003");
