@@ -910,6 +910,16 @@ std::string declared(Korzgw &k, const std::string &firm, const char *change, con
     return code + " " + bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4, 2);
 }
 
+// The verdict of a declared line whose quotas the day's deals used so: "03"
+// for one below what they used, else "00".
+std::string withinUse(const Quotas &quotas, const Quotas &used)
+{
+    for (size_t i = 0; i < kQuotas; ++i)
+        if (quotas[i] < used[i])
+            return "03";
+    return "00";
+}
+
 // What a declaration of one line with this verdict answers: a refused one's
 // taken line is "05", a line it rejected keeps why.
 std::string declaration(const std::string &verdict, bool refused)
@@ -949,13 +959,7 @@ struct DeclareQuotas : Change {
     // for a quota below what today's deals used of it.
     std::string verdict(const Model &m) const
     {
-        if (removed)
-            return "01";
-        const ModelUser &u = m.users.at(id);
-        for (size_t i = 0; i < kQuotas; ++i)
-            if (quotas[i] < u.used[i])
-                return "03";
-        return "00";
+        return removed ? "01" : withinUse(quotas, m.users.at(id).used);
     }
     // Both quota files are written, the trader quotas' carrying it.
     Written written(const Model &) const override
@@ -1006,13 +1010,7 @@ struct DeclareDealerQuotas : Change {
     // used, "00".
     std::string verdict(const Model &m) const
     {
-        if (counterparty == firm)
-            return "01";
-        const Quotas used = m.usedBetween(firm, counterparty);
-        for (size_t i = 0; i < kQuotas; ++i)
-            if (quotas[i] < used[i])
-                return "03";
-        return "00";
+        return counterparty == firm ? "01" : withinUse(quotas, m.usedBetween(firm, counterparty));
     }
     // Both quota files are written, the dealer quotas' carrying it.
     Written written(const Model &) const override
