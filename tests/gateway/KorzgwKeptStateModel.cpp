@@ -27,8 +27,8 @@
 // upload, a deal, a login again) is refused.
 //
 // ctest runs a fixed seed at a size that keeps it short; RC_PARAMS (or
-// scripts/model-tests.sh) runs it longer with any seed. The sequences a run
-// found, and those the issues named, are rows of their own.
+// scripts/model-tests.sh) runs it longer with any seed. The sequences that
+// showed a fault are rows of their own.
 #include "FaultPoints.h"
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
