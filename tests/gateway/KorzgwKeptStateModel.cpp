@@ -246,14 +246,6 @@ std::string amounts(const Quotas &quotas, const Quotas &used)
     return text;
 }
 
-const FirmDesk &deskOf(const std::string &firm)
-{
-    for (const FirmDesk &d : kFirmDesks)
-        if (firm == d.firm)
-            return d;
-    return kFirmDesks[0];
-}
-
 // korzgw as the commands drive it: a process on a store and a copy of the
 // sample data of its own, each firm's manager logged on while it runs, the
 // dealers' terminals, its fault points at hand.
