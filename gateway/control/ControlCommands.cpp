@@ -206,9 +206,12 @@ std::string ControlCommands::run(const std::string &command, const std::string &
     if (command == "nextday") {
         if (!users_)
             return "ERR no user table";
+        std::vector<Envelope> out;
         std::string error;
-        const int changed = users_->nextDay(error);
-        return changed < 0 ? "ERR " + error : "OK " + std::to_string(changed);
+        const int changed = users_->nextDay(out, error);
+        if (changed < 0)
+            return "ERR " + error;
+        return deliver_(out) ? "OK " + std::to_string(changed) : "ERR not sent";
     }
     if (command == "buffered") {
         std::string answer = "OK";

@@ -116,7 +116,7 @@ bool ExchangeAssembly::build(std::string &error)
     for (const DeskTables &d : korzgwDesks())
         dealDesks.push_back(&d.quotes.deals);
     deals_.reset(new DealFile(*logic_, dealDesks));
-    if (options_.sampleMarket && !deals_->load(sample, error))
+    if (options_.sampleMarket && !deals_->load(sample, data, error))
         return false;
     for (const DeskTables &d : korzgwDesks())
         if (!buildDesk(d, error))
@@ -186,8 +186,13 @@ bool ExchangeAssembly::build(std::string &error)
     if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
                        users_->fromStore(), error))
         return false;
-    // A user's removal takes his quotas and his stored profile in its step.
-    users_->takesAlong(*quotas_, *catalog_);
+    // What a user's removal takes in its step: his quotas, his stored
+    // profile, his answers to inquiries, and what waits for him.
+    std::vector<DeskInquiries *> answered;
+    for (const std::unique_ptr<Desk> &d : desks_)
+        if (d->inquiries)
+            answered.push_back(d->inquiries.get());
+    users_->removal().holdings(*catalog_, *quotas_, *deals_, answered);
     quotas_->install(*catalog_, *notices_);
     notices_->install();
     for (const std::unique_ptr<Desk> &d : desks_)

@@ -9,6 +9,8 @@
 namespace korzgw
 {
 
+const char *const kRemovedUser = "0004";
+
 namespace
 {
 
@@ -224,26 +226,51 @@ Request ExchangeLogic::request(const std::string &terminal, const std::string &r
     return req;
 }
 
+void ExchangeLogic::refuse(const Request &req, const std::string &errorCode,
+                           std::vector<Envelope> &out) const
+{
+    const auto custom = failureReplies_.find(req.funCode());
+    if (custom == failureReplies_.end()) {
+        out.push_back({req.terminal, header(replyCode(req.funCode()), req.formID(), errorCode)});
+        return;
+    }
+    // A reply that could not be made is not sent (made() logged it).
+    const std::string reply = custom->second(*this, req, errorCode);
+    if (!reply.empty())
+        out.push_back({req.terminal, reply});
+}
+
 std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const std::string &record)
 {
     std::vector<Envelope> out;
-    const Request req = request(terminal, record);
+    Request req = request(terminal, record);
     const std::string code = req.funCode();
+
+    // A removed user's login ends before anything of his is taken.
+    if (!req.user.empty() && !data_.findPerson(req.user, numberOn_[terminal])) {
+        endRemovedLogins(out);
+        req.user.clear();
+    }
+    const auto ended = endedLogins_.find(terminal);
+    if (ended != endedLogins_.end() && code != "0201") {
+        if (code == "0203") {
+            endedLogins_.erase(ended);
+            send(out, terminal, ExchangeLogic::record(login_.loggedOut, req.formID(), "0000"));
+            return out;
+        }
+        req.user = ended->second;
+        refuse(req, kRemovedUser, out);
+        return out;
+    }
 
     auto failure = failures_.find(code);
     if (failure != failures_.end()) {
         std::string errorCode = failure->second;
         failures_.erase(failure);
-        auto custom = failureReplies_.find(code);
         if (code == "0201")
             send(out, terminal, loginReply(req, errorCode, ' '));
-        else if (custom != failureReplies_.end()) {
-            // A reply that could not be made is not sent (made() logged it).
-            const std::string reply = custom->second(*this, req, errorCode);
-            if (!reply.empty())
-                out.push_back({terminal, reply});
-        } else
-            out.push_back({terminal, header(replyCode(code), req.formID(), errorCode)});
+        else
+            refuse(req, errorCode, out);
         return out;
     }
 
@@ -304,6 +331,9 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
         return;
     }
     wrongPasswords_.erase(userID);
+    // A removed person's login under his ID ends as a removal ends it, not
+    // as a second login of his.
+    endRemovedLogins(out);
 
     // The same user on another terminal is cut off there.
     auto previous = terminalByUser_.find(user->id);
@@ -317,6 +347,8 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
         terminalByUser_.erase(other->second);
     userByTerminal_[req.terminal] = user->id;
     terminalByUser_[user->id] = req.terminal;
+    numberOn_[req.terminal] = user->userNumber;
+    endedLogins_.erase(req.terminal);
 
     send(out, req.terminal, loginReply(req, "0000", ' '));
     send(out, req.terminal, loginReply(req, "1000", user->loginKind));
@@ -381,12 +413,34 @@ void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)
         gone(req.user, out);
     terminalByUser_.erase(req.user);
     userByTerminal_.erase(req.terminal);
+    numberOn_.erase(req.terminal);
     send(out, req.terminal, record(login_.loggedOut, req.formID(), "0000"));
+}
+
+void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out)
+{
+    for (auto on = userByTerminal_.begin(); on != userByTerminal_.end();) {
+        const std::string terminal = on->first, user = on->second;
+        if (data_.findPerson(user, numberOn_[terminal])) {
+            ++on;
+            continue;
+        }
+        for (const UserGone &gone : userGone_)
+            gone(user, out);
+        terminalByUser_.erase(user);
+        numberOn_.erase(terminal);
+        endedLogins_[terminal] = user;
+        on = userByTerminal_.erase(on);
+        if (log_)
+            log_("users: the login of removed user " + user + " on " + terminal +
+                 " ended; what it sends is refused (" + kRemovedUser + ")");
+    }
 }
 
 std::vector<Envelope> ExchangeLogic::sessionClosed(const std::string &terminal)
 {
     std::vector<Envelope> out;
+    endedLogins_.erase(terminal);
     auto it = userByTerminal_.find(terminal);
     if (it == userByTerminal_.end())
         return out;
@@ -395,6 +449,7 @@ std::vector<Envelope> ExchangeLogic::sessionClosed(const std::string &terminal)
         gone(user, out);
     terminalByUser_.erase(user);
     userByTerminal_.erase(terminal);
+    numberOn_.erase(terminal);
     // Nothing goes to the terminal that is gone.
     std::vector<Envelope> others;
     for (const Envelope &e : out)

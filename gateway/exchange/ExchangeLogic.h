@@ -22,6 +22,10 @@
 namespace korzgw
 {
 
+// What a terminal whose user was removed still sends is refused so: the error
+// table's "insufficient rights".
+extern const char *const kRemovedUser;
+
 struct LocalTime {
     int year = 2000;
     int month = 1;
@@ -125,6 +129,16 @@ class ExchangeLogic
     // included.
     void setLockout(int failures, int seconds);
 
+    // Ends the login of every user who is no longer the person who logged
+    // in (removed, or removed and added again under his ID): what he leaves
+    // goes as at a logout (his quotes, his inquiries), nothing more is sent
+    // to him, and what his terminal sends but a login or a logout is refused
+    // with kRemovedUser, its file channel served no more, until a login
+    // there or the end of its session.
+    void endRemovedLogins(std::vector<Envelope> &out);
+    // Whether a removal ended the terminal's login.
+    bool loginEnded(const std::string &terminal) const { return endedLogins_.count(terminal) != 0; }
+
     std::string userOn(const std::string &terminal) const;
     std::string terminalOf(const std::string &user) const;
     // (user, terminal) of every login, by user.
@@ -174,6 +188,9 @@ class ExchangeLogic
     void login(const Request &req, std::vector<Envelope> &out);
     void logout(const Request &req, std::vector<Envelope> &out);
     RecordBuilder loginReply(const Request &req, const std::string &errorCode, char kind) const;
+    // The answer that refuses a request with the error code: its desk's
+    // failure reply, else a header of the next function code.
+    void refuse(const Request &req, const std::string &errorCode, std::vector<Envelope> &out) const;
     // Seconds of the injected clock, counted from a fixed day.
     int64_t nowSeconds() const;
     bool locked(const std::string &userID, int64_t now);
@@ -198,6 +215,10 @@ class ExchangeLogic
     LoginFields login_;
     std::function<void(const std::string &)> log_;
     std::map<std::string, std::string> userByTerminal_;
+    // The number of the person logged in on each terminal.
+    std::map<std::string, std::string> numberOn_;
+    // The terminals whose login a removal ended, with the user's ID.
+    std::map<std::string, std::string> endedLogins_;
     std::map<std::string, std::string> terminalByUser_;
     std::map<std::string, std::string> failures_;
     std::map<std::string, Handler> handlers_;

@@ -232,6 +232,12 @@ std::string QuotaBook::resultFile(const std::string &user, bool dealers) const
     return r == results.end() ? std::string() : r->second;
 }
 
+void QuotaBook::forgetResults(const std::string &user)
+{
+    traderResults_.erase(user);
+    dealerResults_.erase(user);
+}
+
 bool QuotaBook::mayDeclare(const GatewayUser &user) const
 {
     const unsigned long long rights = std::strtoull(user.userType.c_str(), nullptr, 10);

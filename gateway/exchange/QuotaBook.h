@@ -100,6 +100,8 @@ class QuotaBook
     // The result file of the user's last declaration ("021", "024"); empty
     // when none.
     std::string resultFile(const std::string &user, bool dealers) const;
+    // A removed user's result files: no later user of his ID gets them.
+    void forgetResults(const std::string &user);
 
     UploadVerdict declareTraders(const GatewayUser &user, const std::string &bytes);
     UploadVerdict declareDealers(const GatewayUser &user, const std::string &bytes);

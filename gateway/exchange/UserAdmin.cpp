@@ -94,9 +94,18 @@ const CsvForm kKeptUsersForm = {{keyColumn("user"),
                                  {"eFirstName"},
                                  {"telArea"},
                                  {"telNumber"},
-                                 {"telExt"}},
+                                 {"telExt"},
+                                 // The highest number korzgw gave in the user's firm,
+                                 // a removed user's too (blank in a table written
+                                 // before it was kept: the highest present one).
+                                 {"numberedUpTo", CsvCell::Digits, CsvCount::OneOrBlank, true}},
                                 true,
                                 true};
+
+long numberOf(const std::string &text)
+{
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 } // namespace
 
@@ -124,7 +133,8 @@ UserAdmin::Fields::Fields(RecordFields &f)
 }
 
 UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
-    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
+    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log)),
+      removal_(logic)
 {
 }
 
@@ -139,6 +149,10 @@ std::string UserAdmin::today() const
 bool UserAdmin::start(std::string &error)
 {
     day_ = today();
+    // The numbers given so far: every user's of the sample, and of the
+    // kept table, which remembers those of users removed since.
+    for (const GatewayUser &u : logic_.data().users())
+        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
     if (keepFile_.empty())
         return true;
     CsvTable table;
@@ -178,6 +192,9 @@ bool UserAdmin::start(std::string &error)
         u.telArea = table.cell(r, "telArea");
         u.telNumber = table.cell(r, "telNumber");
         u.telExt = table.cell(r, "telExt");
+        long &numbered = numbered_[u.firm];
+        numbered =
+            std::max({numbered, numberOf(u.userNumber), numberOf(table.cell(r, "numberedUpTo"))});
         // Quotas stay the sample's.
         if (const GatewayUser *sample = logic_.data().findUser(u.id))
             u.quotas = sample->quotas;
@@ -201,19 +218,13 @@ bool UserAdmin::keep(std::string &error)
     // What a removal killed before it was done left: a kept table's rows
     // (left out when read) and stored profiles of IDs the table lacks.
     std::set<std::string> removed = removedAtStart_;
-    if (quotas_)
-        removed.insert(quotas_->leftOut().begin(), quotas_->leftOut().end());
+    removal_.leftOut(removed);
     std::vector<FileReplacement> files;
     std::vector<FileAside> asides;
-    removal(users, day_, removed, files, asides);
+    changeFiles(users, day_, removed, files, asides);
     // Every stored profile of an ID the table lacks, theirs among them.
-    if (fromStore_ && profiles_) {
-        std::vector<std::string> ids;
-        for (const GatewayUser &u : users)
-            ids.push_back(u.id);
-        if (!profiles_->profilesOfNone(ids, asides, error))
-            return false;
-    }
+    if (fromStore_ && !removal_.profilesOfNone(users, asides, error))
+        return false;
     if (!replaceFilesDurably(files, error, asides))
         return false;
     saidAside(asides);
@@ -226,31 +237,33 @@ std::string UserAdmin::tableText(const std::vector<GatewayUser> &users,
 {
     std::vector<std::vector<std::string>> rows;
     for (const GatewayUser &u : users)
-        rows.push_back({u.id, u.password, u.firm, u.disabled ? "Y" : "N",
-                        std::string(1, u.loginKind), u.userType, u.userName, u.userNumber,
-                        u.pending ? "Y" : "N", u.nextUserType,
-                        u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName,
-                        u.eFirstName, u.telArea, u.telNumber, u.telExt});
+        rows.push_back(
+            {u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
+             u.userType, u.userName, u.userNumber, u.pending ? "Y" : "N", u.nextUserType,
+             u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName, u.eFirstName,
+             u.telArea, u.telNumber, u.telExt, std::to_string(numberedIn(u.firm, users))});
     return CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day);
 }
 
-void UserAdmin::removal(const std::vector<GatewayUser> &users, const std::string &day,
-                        const std::set<std::string> &removed, std::vector<FileReplacement> &files,
-                        std::vector<FileAside> &asides) const
+long UserAdmin::numberedIn(const std::string &firm, const std::vector<GatewayUser> &users) const
+{
+    const auto given = numbered_.find(firm);
+    long number = given == numbered_.end() ? 0 : given->second;
+    for (const GatewayUser &u : users)
+        if (u.firm == firm)
+            number = std::max(number, numberOf(u.userNumber));
+    return number;
+}
+
+void UserAdmin::changeFiles(const std::vector<GatewayUser> &users, const std::string &day,
+                            const std::set<std::string> &removed,
+                            std::vector<FileReplacement> &files,
+                            std::vector<FileAside> &asides) const
 {
     files = {{keepFile_, tableText(users, day), keepFile_ + ".new"}};
     asides.clear();
-    if (removed.empty())
-        return;
-    if (quotas_) {
-        const std::vector<FileReplacement> quotas = quotas_->keptTraders(users);
-        files.insert(files.end(), quotas.begin(), quotas.end());
-    }
-    if (profiles_)
-        for (const std::string &id : removed) {
-            const std::vector<FileAside> profile = profiles_->profileAside(id);
-            asides.insert(asides.end(), profile.begin(), profile.end());
-        }
+    if (!removed.empty())
+        removal_.files(users, removed, files, asides);
 }
 
 bool UserAdmin::keepUsers(std::vector<GatewayUser> users, const std::string &day,
@@ -259,13 +272,15 @@ bool UserAdmin::keepUsers(std::vector<GatewayUser> users, const std::string &day
     std::vector<FileReplacement> files;
     std::vector<FileAside> asides;
     if (!keepFile_.empty())
-        removal(users, day, removed, files, asides);
+        changeFiles(users, day, removed, files, asides);
     if (!keepChange(logic_.mutableData().mutableUsers(), std::move(users), files, error, asides)) {
         if (log_)
             log_("users: " + error + "; nothing was changed");
         return false;
     }
     day_ = day;
+    for (const GatewayUser &u : logic_.data().users())
+        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
     saidAside(asides);
     return true;
 }
@@ -288,13 +303,15 @@ std::string UserAdmin::kept(std::vector<GatewayUser> users, const std::string &w
     return "0000";
 }
 
-int UserAdmin::nextDay(std::string &error)
+int UserAdmin::nextDay(std::vector<Envelope> &out, std::string &error)
 {
     std::vector<GatewayUser> users = logic_.data().users();
     std::set<std::string> removed;
     const int changed = turnDay(users, removed);
-    if (keepUsers(std::move(users), today(), removed, error))
+    if (keepUsers(std::move(users), today(), removed, error)) {
+        removal_.forget(removed, out);
         return changed;
+    }
     error += "; nothing was changed";
     return -1;
 }
@@ -460,13 +477,11 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.userType = "0";
         u.nextUserType = nextRights(0);
         u.nextStatus = nextStatus;
-        // The firm's next number: after the highest one it has.
-        long number = 0;
-        for (const GatewayUser &o : data.users())
-            if (o.firm == firm)
-                number = std::max(number, std::strtol(o.userNumber.c_str(), nullptr, 10));
+        // The firm's next number: after the highest it ever gave, a removed
+        // user's too, so that a number names one person only.
+        long number = numberedIn(firm, data.users());
         if (number == 0)
-            number = std::strtol(firm.c_str(), nullptr, 10) * 10000;
+            number = numberOf(firm) * 10000;
         if (number >= 99998)
             return UserUpdateError::Format;
         u.userNumber = padLeft(std::to_string(number + 1), 5, '0');

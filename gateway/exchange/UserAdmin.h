@@ -6,18 +6,18 @@
 #define KORZGW_USERADMIN_H
 
 #include "exchange/ExchangeLogic.h"
+#include "exchange/UserRemoval.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace korzgw
 {
-
-class QuotaBook;
 
 namespace UserUpdateError
 {
@@ -61,18 +61,15 @@ class UserAdmin
     void install(FileCatalog &catalog);
 
     // The next day: inserts, deletions, rights and status changes take
-    // effect. Answers how many users changed; -1 with the reason when the
-    // change could not be kept (nothing changed then).
-    int nextDay(std::string &error);
+    // effect; what goes to the users because of it (a removed user's quotes
+    // leaving the books) is added to out. Answers how many users changed;
+    // -1 with the reason when the change could not be kept (nothing changed
+    // then).
+    int nextDay(std::vector<Envelope> &out, std::string &error);
 
-    // What a user's removal takes with him in its step (removal()): his row
-    // of the kept trader quotas (every user's, quotas.csv) and his stored
-    // profile, set aside. Both must outlive this one.
-    void takesAlong(const QuotaBook &quotas, const FileCatalog &profiles)
-    {
-        quotas_ = &quotas;
-        profiles_ = &profiles;
-    }
+    // What a user's removal takes with him (UserRemoval), in the step that
+    // removes him.
+    UserRemoval &removal() { return removal_; }
 
     // The firm's user file (Big5 lines of 111 bytes, CR LF).
     std::string userFile(const std::string &firm) const;
@@ -88,13 +85,16 @@ class UserAdmin
     // reason, memory as the files are, when it could not be written.
     bool keepUsers(std::vector<GatewayUser> users, const std::string &day,
                    const std::set<std::string> &removed, std::string &error);
-    // A removal's step: the user table first (the record: once it is on
-    // disk the users are gone, and a start finishes what follows), then the
-    // kept tables naming users without them, then their profiles set aside.
-    void removal(const std::vector<GatewayUser> &users, const std::string &day,
-                 const std::set<std::string> &removed, std::vector<FileReplacement> &files,
-                 std::vector<FileAside> &asides) const;
+    // The files of a change: the user table first (the record: once it is
+    // on disk the removed users are gone, and a start finishes what
+    // follows), then what the removal of these users takes with them.
+    void changeFiles(const std::vector<GatewayUser> &users, const std::string &day,
+                     const std::set<std::string> &removed, std::vector<FileReplacement> &files,
+                     std::vector<FileAside> &asides) const;
     std::string tableText(const std::vector<GatewayUser> &users, const std::string &day) const;
+    // The highest number given in the firm, the users' own among them (0:
+    // none yet).
+    long numberedIn(const std::string &firm, const std::vector<GatewayUser> &users) const;
     void saidAside(const std::vector<FileAside> &asides) const;
     // The next day's changes made to users; how many changed, and the
     // users it removes.
@@ -124,8 +124,10 @@ class UserAdmin
     Log log_;
     std::string day_;
     bool fromStore_ = false;
-    const QuotaBook *quotas_ = nullptr;
-    const FileCatalog *profiles_ = nullptr;
+    UserRemoval removal_;
+    // The highest user number korzgw gave in each firm: a number is never
+    // given twice, so that it names one person (kept in the user table).
+    std::map<std::string, long> numbered_;
     // The users this start's day turn removed, until keep() writes it.
     std::set<std::string> removedAtStart_;
 };

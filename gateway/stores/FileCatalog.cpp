@@ -186,6 +186,13 @@ bool FileCatalog::takeUpload(const std::string &code, const std::string &rawUser
     return true;
 }
 
+void FileCatalog::forgetUploads(const std::string &rawUser)
+{
+    const std::string user = trimRight(rawUser);
+    for (auto kept = uploads_.begin(); kept != uploads_.end();)
+        kept = kept->first.first == user ? uploads_.erase(kept) : std::next(kept);
+}
+
 std::string FileCatalog::upload(const std::string &code, const std::string &rawUser,
                                 const std::string &bytes)
 {

@@ -90,6 +90,9 @@ class FileCatalog
     void acceptUploads(const std::string &code) { noticed_.insert(code); }
     // The user's upload of this code, once; false when he uploaded none.
     bool takeUpload(const std::string &code, const std::string &user, std::string &bytes);
+    // A removed user's uploads that no notice took: no later user of his ID
+    // gets them.
+    void forgetUploads(const std::string &user);
 
     // Transfers of a held code wait until it is released (the control
     // commands "hold" and "release" pick the moment a file goes out or in).

@@ -267,6 +267,18 @@ GatewayUser *GatewayData::findUser(const std::string &id)
     return const_cast<GatewayUser *>(static_cast<const GatewayData &>(*this).findUser(id));
 }
 
+const GatewayUser *GatewayData::findPerson(const std::string &id, const std::string &number) const
+{
+    const GatewayUser *u = findUser(id);
+    return u && (number.empty() || u->userNumber == number) ? u : nullptr;
+}
+
+GatewayUser *GatewayData::findPerson(const std::string &id, const std::string &number)
+{
+    return const_cast<GatewayUser *>(
+        static_cast<const GatewayData &>(*this).findPerson(id, number));
+}
+
 bool GatewayData::hasFirm(const std::string &firm) const
 {
     return findFirm(firm) != nullptr;

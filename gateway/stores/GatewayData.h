@@ -112,6 +112,12 @@ class GatewayData
     // The user with this ID (as userKey reads it), or null.
     const GatewayUser *findUser(const std::string &id) const;
     GatewayUser *findUser(const std::string &id);
+    // A user is the person korzgw numbered (userNumber), not his ID: the
+    // user of this ID while he is still the person of that number, or null
+    // (an ID removed and added again names another person). An empty number
+    // (what was kept before korzgw kept it) takes whoever holds the ID.
+    const GatewayUser *findPerson(const std::string &id, const std::string &number) const;
+    GatewayUser *findPerson(const std::string &id, const std::string &number);
     // The users in place of the loaded ones (korzgw's kept user table).
     void setUsers(std::vector<GatewayUser> users) { users_ = std::move(users); }
     std::vector<GatewayUser> &mutableUsers() { return users_; }

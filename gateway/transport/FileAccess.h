@@ -1,7 +1,8 @@
 // Which file connections korzgw serves. The file channel has no logon of its
 // own: a connection speaks for the terminal whose file sender ID its messages
 // carry, and is served only while that terminal's message session is logged
-// on from the same address, for the user logged in there.
+// on from the same address, for the user logged in there, and not once a
+// removal ended that user's login.
 #ifndef KORZGW_FILEACCESS_H
 #define KORZGW_FILEACCESS_H
 

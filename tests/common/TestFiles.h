@@ -1,11 +1,13 @@
 #pragma once
 // Whole files as bytes, for tests that check what was written byte for byte;
-// a test's folder removed with all it holds.
+// a test's folder copied or removed with all it holds.
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
 #include <stdio.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace korztest
 {
@@ -34,6 +36,32 @@ inline void removeTree(const std::string &path)
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
+}
+
+// The folder's plain files and folders, links followed, copied into a folder
+// made for them, in this process rather than through a shell; false when
+// something could not be read or made.
+inline bool copyTree(const std::string &from, const std::string &to)
+{
+    DIR *dir = ::opendir(from.c_str());
+    if (!dir || ::mkdir(to.c_str(), 0700) != 0) {
+        if (dir)
+            ::closedir(dir);
+        return false;
+    }
+    bool copied = true;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name == "." || name == ".." || ::stat((from + "/" + name).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            copied = copyTree(from + "/" + name, to + "/" + name) && copied;
+        else
+            writeFileBytes(to + "/" + name, readFileBytes(from + "/" + name));
+    }
+    ::closedir(dir);
+    return copied;
 }
 
 } // namespace korztest

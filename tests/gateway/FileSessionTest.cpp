@@ -511,6 +511,11 @@ TEST(FileAccessTest, ServedForALoggedOnTerminalFromItsAddressAndItsUserOnly)
         EXPECT_EQ(a.served, c.served) << c.fileSender << " from " << c.peer;
         EXPECT_EQ(a.user, c.user) << c.fileSender << " from " << c.peer;
     }
+    // Once dealer1 is removed, his terminal is served no more, though still on.
+    logic.mutableData().setUsers({});
+    std::vector<korzgw::Envelope> out;
+    logic.endRemovedLogins(out);
+    EXPECT_FALSE(korzgw::fileAccess(logic, loggedOn, "KORZT013", "127.0.0.2").served);
 }
 
 TEST(FileFrameTest, FrameRules)

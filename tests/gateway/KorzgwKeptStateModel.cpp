@@ -1,23 +1,34 @@
-// What korzgw confirmed it keeps, over random sequences: a small model of
-// the users of firm 0001 (their IDs and names drawn from every byte the user
-// record carries, their status and the day they take effect), their trader
-// quotas, their stored profiles, the firm's suspended FRA list and its
-// company quote ranges, driven beside the real korzgw through its message,
-// file and control ports; korzgw is stopped, killed (SIGKILL) and started
-// again between commands. Any write of a kept file may fail (no space, an
-// I/O error at its open, write, sync or rename) or korzgw may die inside it
-// (at any step of any file of the change, a user's removal's above all),
-// through the store's fault points switched on in the running korzgw: a
-// change whose write failed is refused and changes nothing; one that died
-// is, after the restart, as before it or as after it, as the step says (the
-// user table is a removal's record: once it is on disk the user is gone, and
-// the start finishes what his removal takes). After every command korzgw's
-// answer is the model's, and after every start korzgw starts and its quota
-// file, its suspended list and its range list say what the model holds.
+// What korzgw confirmed it keeps, and whose it is, over random sequences: a
+// small model of the users of two firms (0001 and 0002, each with its
+// manager; their IDs and names drawn from every byte the user record
+// carries, the sample's own users among them), the number korzgw gives each
+// person, their status and the day it takes effect, their trader quotas and
+// what the day's deals used of them, the quotas each firm grants the others
+// and what the deals between them used, their stored profiles, firm 0001's
+// suspended FRA list and company quote ranges, and a dealer who stays logged
+// on while his manager removes him. The model is driven beside the real
+// korzgw through its message, file and control ports; korzgw is stopped,
+// killed (SIGKILL) and started again between commands. Any write of a kept
+// file may fail (no space, an I/O error at its open, write, sync or rename)
+// or korzgw may die inside it (at any step of any file of the change, a
+// user's removal's above all), through the store's fault points switched on
+// in the running korzgw: a change whose write failed is refused and changes
+// nothing; one that died is, after the restart, as before it or as after it,
+// as the step says (the user table is a removal's record: once it is on disk
+// the user is gone, and the start finishes what his removal takes). After
+// every command korzgw's answer is the one the model predicts, and after
+// every start korzgw starts and its quota, dealer quota, suspended list and
+// range files say what the model holds.
+//
+// A user is the person korzgw numbered, not his ID: an ID removed and added
+// again is another person, with a number never given before in his firm,
+// none of the removed one's quotas, use or profile, before and after any
+// restart; what the removed one's session sends after his removal (an
+// upload, a deal, a login again) is refused.
 //
 // ctest runs a fixed seed at a size that keeps it short; RC_PARAMS (or
-// scripts/model-tests.sh) runs it longer with any seed. The sequences a run
-// found, and those the issues named, are rows of their own.
+// scripts/model-tests.sh) runs it longer with any seed. The sequences that
+// showed a fault are rows of their own.
 #include "FaultPoints.h"
 #include "FixedWidth.h"
 #include "GatewayProcess.h"
@@ -36,13 +47,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
 // A namespace of its own: the area's tests compile as one unit.
 namespace keptmodel
 {
@@ -56,70 +67,116 @@ using Quotas = std::array<long long, kQuotas>;
 // A line of the quota file: firm, number, ID, name, each quota and what is
 // left of it, the result field, CR LF.
 const size_t kQuotaLine = 27 + kQuotas * 24 + 3 + 2;
+// A line of the dealer quota file: the counterparty, each quota and what is
+// left of it, the result field, CR LF.
+const size_t kDealerLine = 4 + kQuotas * 24 + 3 + 2;
+// Quotas count in 10 000 yuan; an FRA deal's quantity is in 億.
+const long long kUnitsPerYi = 10000;
 
-const char *const kFirm = "0001";
-const char *const kManager = "manager1";
-const char *const kManagerPassword = "boss1111";
+// The firms the model changes, each through its manager's terminal.
+struct FirmDesk {
+    const char *firm, *manager, *password, *terminal, *fileTerminal;
+};
+const FirmDesk kFirmDesks[] = {{"0001", "manager1", "boss1111", "KORZT011", "KORZT013"},
+                               {"0002", "manager2", "boss2222", "KORZT031", "KORZT033"}};
+const char *const kFirms[] = {"0001", "0002"};
+// Every dealer firm: the counterparties of a dealer quota declaration.
+const char *const kAllFirms[] = {"0001", "0002", "0003", "0004", "0005"};
+// The firm whose quotes the model's dealers take: no command of the model
+// changes it, and it and its trader grant without bound (the model's copy of
+// the sample), so a deal is bound by the dealer's quota and by what his firm
+// grants it.
+const char *const kCounterparty = "0004";
 // The firms that may be suspended from 0001's FRA list (they trade FRA).
 const char *const kFraFirms[] = {"0002", "0003", "0004"};
 
-// What the model holds of a user of firm 0001.
+// What the model holds of a user of the two firms.
 struct ModelUser {
-    std::string name, password, number;
+    std::string firm, name, password, number;
     // Added today: he works from the next day on.
     bool pending = false;
     // Deleted from the next day on.
     bool deleting = false;
+    // His login is refused ("0004").
+    bool disabled = false;
+    // The FRA desk's right, today's and the next day's.
+    bool trades = true, tradesNext = true;
     // Zeros until declared.
     Quotas quotas{};
-    // What today's deals used of them (the sample's deals of dealer1).
+    // What today's deals used of them.
     Quotas used{};
     bool hasProfile = false;
     std::string profile;
 };
 
+// The dealer's terminal: who logged in there and stays on.
+struct Session {
+    bool on = false;
+    std::string id, number, password;
+    // His removal took effect while he stayed on.
+    bool ended = false;
+};
+
+using FirmPair = std::pair<std::string, std::string>;
+
 struct Model {
-    // The users of firm 0001 the test may change (manager1 and newuser are
-    // korzgw's too, but stay as they are).
+    // The users of the two firms but their managers.
     std::map<std::string, ModelUser> users;
-    // Every ID korzgw holds besides them (the sample's other users).
+    // Every ID korzgw holds besides them.
     std::set<std::string> others;
+    // The highest number korzgw gave in each firm.
+    std::map<std::string, long> numbered;
+    // 0001's suspended FRA list and company ranges.
     std::vector<std::string> suspended;
     std::array<int, 4> ranges{};
-    // The firm's numbers korzgw holds besides the model's users'.
-    std::vector<long> otherNumbers;
-    // The IDs of users removed: added again, they start afresh.
+    // What each of the two firms grants each other firm (zeros: none).
+    std::map<FirmPair, Quotas> grants;
+    // What the day's deals between two firms used (by the pair in order).
+    std::map<FirmPair, Quotas> between;
+    // The IDs of users removed: added again, they start afresh; and each
+    // removed person (ID, firm, number).
     std::set<std::string> gone;
+    std::vector<std::array<std::string, 3>> gonePeople;
+    Session session;
 
     bool taken(const std::string &id) const { return users.count(id) || others.count(id); }
-    std::string nextNumber() const
+    std::string nextNumber(const std::string &firm) const
     {
-        long highest = 0;
-        for (long n : otherNumbers)
-            highest = std::max(highest, n);
-        for (const auto &u : users)
-            highest = std::max(highest, std::atol(u.second.number.c_str()));
         char text[8];
-        std::snprintf(text, sizeof text, "%05ld", highest + 1);
+        std::snprintf(text, sizeof text, "%05ld", numbered.at(firm) + 1);
         return text;
+    }
+    Quotas &usedBetween(const std::string &a, const std::string &b)
+    {
+        return between[std::minmax(a, b)];
+    }
+    Quotas usedBetween(const std::string &a, const std::string &b) const
+    {
+        const auto u = between.find(std::minmax(a, b));
+        return u == between.end() ? Quotas{} : u->second;
+    }
+    Quotas granted(const std::string &firm, const std::string &to) const
+    {
+        const auto g = grants.find({firm, to});
+        return g == grants.end() ? Quotas{} : g->second;
     }
 };
 
-// The units an ID or a name is drawn from: bytes (letters, digits, the
-// table's and the file's separators, blanks, quotes, CR, LF, TAB) and Big5
-// characters (a second byte of "\" or "|" too, and full-width ones). A NUL
-// is left out: a record holding one gets no answer through the client
+// The units an ID or a name is drawn from: bytes (every letter and digit,
+// the table's and the file's separators, blanks, quotes, CR, LF, TAB) and
+// Big5 characters (a second byte of "\" or "|" too, and full-width ones). A
+// NUL is left out: a record holding one gets no answer through the client
 // library, before korzgw's rules.
 std::vector<std::string> units()
 {
     std::vector<std::string> u = {",",  "%", "#", " ", "'", "\"", ".", "+", "\t", "-", "_",  "/",
                                   "\\", "*", "?", "&", "<", ">",  ";", ":", "|",  "!", "=",  "@",
                                   "(",  ")", "~", "`", "$", "^",  "[", "]", "{",  "}", "\r", "\n"};
-    for (char c = 'a'; c <= 'f'; ++c)
+    for (char c = 'a'; c <= 'z'; ++c)
         u.push_back(std::string(1, c));
-    for (char c = 'X'; c <= 'Z'; ++c)
+    for (char c = 'A'; c <= 'Z'; ++c)
         u.push_back(std::string(1, c));
-    for (char c = '0'; c <= '3'; ++c)
+    for (char c = '0'; c <= '9'; ++c)
         u.push_back(std::string(1, c));
     // 王 林 許 功 Ａ １ and the full-width blank.
     for (const char *big5 : {"\xA4\xFD", "\xAA\x4C", "\xB3\x5C", "\xA5\x5C", "\xA2\xCF", "\xA2\xAF",
@@ -176,16 +233,40 @@ std::string shown(const std::string &s)
 std::string amount(long long units)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%012lld", units);
+    std::snprintf(text, sizeof text, "%012lld", units < 0 ? 0 : units);
     return text;
 }
 
-// korzgw as the commands drive it: a process on a store of its own, the
-// manager's terminal logged on while it runs, its fault points at hand.
+// Each quota and what is left of it, as the quota files show them.
+std::string amounts(const Quotas &quotas, const Quotas &used)
+{
+    std::string text;
+    for (size_t i = 0; i < kQuotas; ++i)
+        text += amount(quotas[i]) + amount(quotas[i] - used[i]);
+    return text;
+}
+
+// korzgw as the commands drive it: a process on a store and a copy of the
+// sample data of its own, each firm's manager logged on while it runs, the
+// dealers' terminals, its fault points at hand.
 class Korzgw
 {
   public:
-    Korzgw() : dir_(korztest::tempDir()) {}
+    Korzgw() : dir_(korztest::tempDir()), data_(dir_ + "/data")
+    {
+        korztest::copyTree(korztest::kSampleDataDir, data_);
+        // The sample with a manager for firm 0002, and a counterparty firm
+        // (and its trader) that grant the model's firms without bound.
+        const std::string gw = data_ + "/gateway/";
+        amend(gw + "users.csv", "",
+              "manager2,boss2222,0002,N,N,2148270095,Manager2,20004,company manager of 0002\n");
+        amend(gw + "quotas.csv", "\ndealer4,200000,", "\ndealer4,900000000000,");
+        for (const char *firm : kFirms)
+            amend(gw + "dealerquotas.csv", std::string("\n0004,") + firm + ",500000,",
+                  std::string("\n0004,") + firm + ",900000000000,");
+        // A terminal for the dealer who visits while another stays on.
+        amend(gw + "terminals.csv", "", "KORZT041,KORZT043\n");
+    }
     ~Korzgw()
     {
         closeAll();
@@ -197,21 +278,25 @@ class Korzgw
     void keep() { kept_ = true; }
     const std::string &dir() const { return dir_; }
 
-    // korzgw started and the manager logged on; the reason when not.
+    // korzgw started and the managers logged on; the reason when not.
     std::string start()
     {
         closeAll();
-        if (!gw_.start({"--data", korztest::kSampleDataDir, "--store", dir_ + "/store", "--log",
-                        dir_ + "/korzgw.log", "--fault-control", dir_ + "/faults"}))
+        if (!gw_.start({"--data", data_, "--store", dir_ + "/store", "--log", dir_ + "/korzgw.log",
+                        "--fault-control", dir_ + "/faults"}))
             return "korzgw did not start: " + gw_.error() + " (log " + dir_ + "/korzgw.log)";
         faults_.attach(dir_ + "/faults", gw_.pid());
-        if (manager_.open("KORZT011", dir_ + "/manager", gw_.port()) != 0)
-            return "no message session for the manager";
-        const std::string login = manager_.logIn(kManager, kManagerPassword, kFirm);
-        if (login.compare(0, 9, "0202 0000") != 0)
-            return "the manager's login answered " + login;
-        if (!managerFiles_.open("KORZT013", dir_ + "/manager", gw_.filePort()))
-            return "no file channel for the manager";
+        for (size_t i = 0; i < 2; ++i) {
+            const FirmDesk &d = kFirmDesks[i];
+            const std::string folder = dir_ + "/" + d.manager;
+            if (managers_[i].open(d.terminal, folder, gw_.port()) != 0)
+                return std::string("no message session for ") + d.manager;
+            const std::string login = managers_[i].logIn(d.manager, d.password, d.firm);
+            if (login.compare(0, 9, "0202 0000") != 0)
+                return std::string(d.manager) + "'s login answered " + login;
+            if (!managerFiles_[i].open(d.fileTerminal, folder, gw_.filePort()))
+                return std::string("no file channel for ") + d.manager;
+        }
         return std::string();
     }
     int stop()
@@ -242,13 +327,87 @@ class Korzgw
     }
     void disable(const std::string &point) { faults_.disable(point); }
 
-    // The manager's record and the error code of its answer (funAnswer).
-    std::string request(const std::string &code, const std::string &body,
+    // A manager's record and the error code of its answer (funAnswer).
+    std::string request(const std::string &firm, const std::string &code, const std::string &body,
                         const std::string &funAnswer, std::string *answer = nullptr)
     {
-        manager_.send(korzgw::RecordConverter::msgName(code), korztest::recordLine(code, body));
-        for (int i = 0; i < 20; ++i) {
-            const std::string line = manager_.recv();
+        MsgTerminal &t = managers_[index(firm)];
+        t.send(korzgw::RecordConverter::msgName(code), korztest::recordLine(code, body));
+        return answerTo(t, funAnswer, answer);
+    }
+    std::string managerUpload(const std::string &firm, const std::string &code,
+                              const std::string &bytes)
+    {
+        return managerFiles_[index(firm)].upload(code, bytes);
+    }
+    std::string managerDownload(const std::string &firm, const std::string &code,
+                                std::string &bytes)
+    {
+        return managerFiles_[index(firm)].download(code, bytes);
+    }
+
+    // The dealers' terminals: one where a user stays on, one he visits.
+    enum Desk { Staying, Visiting };
+
+    // A user logs in at a dealer's terminal, on a session of its own: the
+    // login's codes.
+    std::string logIn(Desk at, const std::string &id, const std::string &password,
+                      const std::string &firm)
+    {
+        logOut(at);
+        Dealer &d = dealers_[at];
+        if (d.msg.open(d.terminal, dir_ + "/" + d.terminal, gw_.port()) != 0)
+            return "no message session";
+        return d.msg.logIn(id, password, firm);
+    }
+    // A login again on the staying dealer's session as it is.
+    std::string logInAgain(const std::string &id, const std::string &password,
+                           const std::string &firm)
+    {
+        MsgTerminal &t = dealers_[Staying].msg;
+        if (t.send("L01", korztest::loginLine(id, password, firm)) != 0)
+            return "not sent";
+        const std::string first = "0202 " + answerTo(t, "0202");
+        return first == "0202 0000" ? first + ", 0202 " + answerTo(t, "0202") : first;
+    }
+    FileTerminal &dealerFiles(Desk at)
+    {
+        Dealer &d = dealers_[at];
+        if (!d.files.h)
+            d.files.open(d.fileTerminal, dir_ + "/" + d.terminal, gw_.filePort());
+        return d.files;
+    }
+    // The dealer's FRA trade window (1201) takes the quote: the error code of
+    // the answer 1202 and, when that took it, of the deal notice 1220.
+    std::string trade(const std::string &book, int quantity)
+    {
+        ++trades_;
+        char numbers[16];
+        std::snprintf(numbers, sizeof numbers, "%05dT%04d", trades_, trades_);
+        char qty[8];
+        std::snprintf(qty, sizeof qty, "%03d", quantity);
+        MsgTerminal &t = dealers_[Staying].msg;
+        t.send(korzgw::RecordConverter::msgName("1201"),
+               korztest::recordLine("1201",
+                                    std::string("N") + numbers + pad(book, 5) + "001.6900" + qty));
+        const std::string ack = answerTo(t, "1202");
+        return ack == "0000" ? ack + " " + answerTo(t, "1220") : ack;
+    }
+    void logOut(Desk at)
+    {
+        dealers_[at].files.close();
+        dealers_[at].msg.close();
+    }
+
+  private:
+    static size_t index(const std::string &firm) { return firm == kFirmDesks[1].firm ? 1 : 0; }
+    // The error code of the next record funAnswer on the terminal, past the
+    // broadcasts before it.
+    static std::string answerTo(MsgTerminal &t, const std::string &funAnswer,
+                                std::string *answer = nullptr)
+    {
+        for (int i = 0; i < 200; ++i) {
+            const std::string line = t.recv();
             if (line.size() >= 24 && line.substr(2, 4) == funAnswer) {
                 if (answer)
                     *answer = line;
@@ -259,75 +418,60 @@ class Korzgw
         }
         return "no " + funAnswer;
     }
-    std::string managerUpload(const std::string &code, const std::string &bytes)
+    // The file with its text after `after` (or at its end) made `with`.
+    static void amend(const std::string &path, const std::string &after, const std::string &with)
     {
-        return managerFiles_.upload(code, bytes);
+        std::string text = korztest::readFileBytes(path);
+        const size_t at = after.empty() ? text.size() : text.find(after);
+        if (at != std::string::npos)
+            text.replace(at, after.size(), with);
+        korztest::writeFileBytes(path, text);
     }
-    std::string managerDownload(const std::string &code, std::string &bytes)
-    {
-        return managerFiles_.download(code, bytes);
-    }
-
-    // A user logged on at the second terminal: the login's codes.
-    std::string logIn(const std::string &id, const std::string &password)
-    {
-        user_.close();
-        userFiles_.close();
-        if (user_.open("KORZT021", dir_ + "/user", gw_.port()) != 0)
-            return "no message session";
-        return user_.logIn(id, password, kFirm);
-    }
-    FileTerminal &userFiles()
-    {
-        if (!userFiles_.h)
-            userFiles_.open("KORZT023", dir_ + "/user", gw_.filePort());
-        return userFiles_;
-    }
-    void logOut()
-    {
-        userFiles_.close();
-        user_.close();
-    }
-
-  private:
     void closeAll()
     {
-        userFiles_.close();
-        user_.close();
-        managerFiles_.close();
-        manager_.close();
+        logOut(Staying);
+        logOut(Visiting);
+        for (size_t i = 0; i < 2; ++i) {
+            managerFiles_[i].close();
+            managers_[i].close();
+        }
     }
 
-    std::string dir_;
+    std::string dir_, data_;
     bool kept_ = false;
     korztest::GatewayProcess gw_;
     korztest::FaultControl faults_;
-    MsgTerminal manager_, user_;
-    FileTerminal managerFiles_, userFiles_;
+    MsgTerminal managers_[2];
+    FileTerminal managerFiles_[2];
+    struct Dealer {
+        const char *terminal, *fileTerminal;
+        MsgTerminal msg;
+        FileTerminal files;
+    } dealers_[2] = {{"KORZT021", "KORZT023", {}, {}}, {"KORZT041", "KORZT043", {}, {}}};
+    int trades_ = 0;
 };
 
-// The user update 0401 of the manager for a user of firm 0001.
-std::string update(char action, const std::string &id, const std::string &password,
-                   const std::string &name)
+// The user update 0401 of a manager for a user of his firm.
+std::string update(char action, const std::string &firm, const std::string &id,
+                   const std::string &password, const std::string &name)
 {
-    return pad("", 5) + pad(id, 8) + pad(password, 8) + kFirm + pad(name, 10) + pad("", 8) +
+    return pad("", 5) + pad(id, 8) + pad(password, 8) + firm + pad(name, 10) + pad("", 8) +
            pad("", 12) + "02 " + pad("2345", 10) + pad("", 5) + "0000000015" + "A" + "A" + "00000" +
            std::string(1, action);
 }
 
-// Everything korzgw's queries say of what the model holds: its quota file
-// (the firm's users, their names and quotas), the suspended list and the
-// company ranges. Empty when they agree.
-std::string disagreement(const Model &m, Korzgw &k)
+// The firm's quota file (022) against the model: each user's number, name,
+// quotas and what is left of them.
+void compareQuotaFile(const Model &m, Korzgw &k, const std::string &firm, std::ostream &out)
 {
-    std::ostringstream out;
     std::string bytes;
-    const std::string status = k.managerDownload("022", bytes);
-    if (status != "0000")
-        return "the quota file answered " + status;
+    const std::string status = k.managerDownload(firm, "022", bytes);
     // Lines of a width of their own (a name may hold CR LF).
-    if (bytes.size() % kQuotaLine != 0)
-        return "a quota file of " + std::to_string(bytes.size()) + " bytes";
+    if (status != "0000" || bytes.size() % kQuotaLine != 0) {
+        out << "the quota file of " << firm << " answered " << status << " with " << bytes.size()
+            << " bytes; ";
+        return;
+    }
     std::map<std::string, std::string> lines;
     for (size_t at = 0; at < bytes.size(); at += kQuotaLine) {
         const std::string line = bytes.substr(at, kQuotaLine);
@@ -336,6 +480,8 @@ std::string disagreement(const Model &m, Korzgw &k)
         lines[id] = line;
     }
     for (const auto &u : m.users) {
+        if (u.second.firm != firm)
+            continue;
         const auto line = lines.find(u.first);
         if (line == lines.end()) {
             out << "korzgw lists no user " << shown(u.first) << "; ";
@@ -349,17 +495,47 @@ std::string disagreement(const Model &m, Korzgw &k)
         if (line->second.substr(4, 5) != u.second.number)
             out << shown(u.first) << " has the number " << line->second.substr(4, 5) << ", not "
                 << u.second.number << "; ";
+        const std::string want = amounts(u.second.quotas, u.second.used);
         for (size_t i = 0; i < kQuotas; ++i)
-            if (line->second.substr(27 + i * 24, 12) != amount(u.second.quotas[i]))
-                out << shown(u.first) << "'s quota " << i << " is "
-                    << line->second.substr(27 + i * 24, 12) << ", not "
-                    << amount(u.second.quotas[i]) << "; ";
+            if (line->second.compare(27 + i * 24, 24, want, i * 24, 24) != 0)
+                out << shown(u.first) << "'s quota " << i << " and what is left of it are "
+                    << line->second.substr(27 + i * 24, 24) << ", not " << want.substr(i * 24, 24)
+                    << "; ";
     }
     for (const auto &l : lines)
         if (!m.users.count(l.first) && !m.others.count(l.first))
             out << "korzgw lists " << shown(l.first) << ", whom the model does not hold; ";
+}
+
+// The firm's dealer quota file (025) against the model: what it grants every
+// other firm and what is left of it.
+void compareDealerFile(const Model &m, Korzgw &k, const std::string &firm, std::ostream &out)
+{
+    std::string bytes;
+    const std::string status = k.managerDownload(firm, "025", bytes);
+    std::string want;
+    for (const char *other : kAllFirms)
+        if (firm != other)
+            want += std::string(other) +
+                    amounts(m.granted(firm, other), m.usedBetween(firm, other)) + " 00\r\n";
+    if (status != "0000" || bytes != want)
+        out << "the dealer quota file of " << firm << " is [" << status << " " << shown(bytes)
+            << "], not " << shown(want) << "; ";
+}
+
+// Everything korzgw's queries say of what the model holds: the firms' quota
+// and dealer quota files, 0001's suspended list and company ranges. Empty
+// when they agree.
+std::string disagreement(const Model &m, Korzgw &k)
+{
+    std::ostringstream out;
+    for (const char *firm : kFirms) {
+        compareQuotaFile(m, k, firm, out);
+        compareDealerFile(m, k, firm, out);
+    }
     // The suspended FRA list of the firm (027).
-    const std::string listed = k.managerDownload("027", bytes);
+    std::string bytes;
+    const std::string listed = k.managerDownload("0001", "027", bytes);
     std::string expected;
     for (const std::string &c : m.suspended)
         expected += c + "\r\n";
@@ -368,10 +544,10 @@ std::string disagreement(const Model &m, Korzgw &k)
             << shown(expected) << "; ";
     // The company ranges (0410): the firm's entry.
     std::string answer;
-    const std::string code = k.request("0409", "", "0410", &answer);
+    const std::string code = k.request("0001", "0409", "", "0410", &answer);
     char want[32];
-    std::snprintf(want, sizeof want, "%s%03d%03d%03d%03d", kFirm, m.ranges[0], m.ranges[1],
-                  m.ranges[2], m.ranges[3]);
+    std::snprintf(want, sizeof want, "0001%03d%03d%03d%03d", m.ranges[0], m.ranges[1], m.ranges[2],
+                  m.ranges[3]);
     bool found = false;
     for (size_t at = 27; at + 16 <= answer.size(); at += 16)
         found = found || answer.compare(at, 16, want) == 0;
@@ -391,18 +567,138 @@ void agrees(const Model &m, Korzgw &k)
     RC_ASSERT(said == std::string());
 }
 
-// Every user who works today logs in and fetches his stored profile, the
-// one the model holds (0002: none).
+// The firm of a drawn command.
+rc::Gen<std::string> someFirm()
+{
+    return rc::gen::elementOf(std::vector<std::string>(std::begin(kFirms), std::end(kFirms)));
+}
+
+// An ID to add: few of them, so that removals and re-adds collide: one
+// removed (most often), one of the sample's, one a user window is often
+// given, or any text.
+rc::Gen<std::string> newId(const Model &m)
+{
+    const std::vector<std::string> known = {"dealer1", "newuser", "dealer2", "backoff2", "retired",
+                                            "a,b",     "#a",      "chen.w",  "lin w",    "o'neil",
+                                            "a+b",     "100%",    "q",       "Z9"};
+    if (m.gone.empty())
+        return rc::gen::weightedOneOf<std::string>(
+            {{2, textOf(8)}, {3, rc::gen::elementOf(known)}});
+    return rc::gen::weightedOneOf<std::string>(
+        {{2, textOf(8)},
+         {3, rc::gen::elementOf(known)},
+         {5, rc::gen::elementOf(std::vector<std::string>(m.gone.begin(), m.gone.end()))}});
+}
+
+// A user of the model, drawn.
+rc::Gen<std::string> someUser(const Model &m)
+{
+    if (m.users.empty())
+        RC_DISCARD("no user to pick");
+    std::vector<std::string> ids;
+    for (const auto &u : m.users)
+        ids.push_back(u.first);
+    return rc::gen::elementOf(ids);
+}
+
+// The error code of a login under this ID and password as the model holds
+// its user: "0000", "0003" (no such user working today, or another
+// password), "0004" (disabled).
+std::string loginCode(const Model &m, const std::string &id, const std::string &password)
+{
+    const auto u = m.users.find(id);
+    if (u == m.users.end() || u->second.pending || u->second.password != password)
+        return "0003";
+    return u->second.disabled ? "0004" : "0000";
+}
+
+// One of these users most often; any user else.
+rc::Gen<std::string> oneOf(const Model &m, const std::vector<std::string> &these)
+{
+    if (these.empty())
+        return someUser(m);
+    return rc::gen::weightedOneOf<std::string>({{3, rc::gen::elementOf(these)}, {1, someUser(m)}});
+}
+
+// A user who holds quotas, most often.
+rc::Gen<std::string> quotaHolder(const Model &m)
+{
+    std::vector<std::string> holders;
+    for (const auto &u : m.users)
+        if (u.second.quotas != Quotas{})
+            holders.push_back(u.first);
+    return oneOf(m, holders);
+}
+
+// A user where people collide, most often: the dealer who stays on, one
+// added again under a removed ID, one whom today's deals charged, or the
+// one with his firm's highest number.
+rc::Gen<std::string> collidingUser(const Model &m)
+{
+    std::vector<std::string> colliding;
+    std::map<std::string, std::string> highest;
+    for (const auto &u : m.users) {
+        if ((m.session.on && !m.session.ended && m.session.id == u.first) ||
+            m.gone.count(u.first) || u.second.used != Quotas{})
+            colliding.push_back(u.first);
+        std::string &h = highest[u.second.firm];
+        if (h.empty() || m.users.at(h).number < u.second.number)
+            h = u.first;
+    }
+    for (const auto &h : highest)
+        colliding.push_back(h.second);
+    return oneOf(m, colliding);
+}
+
+// A user added again under a removed ID, most often: what korzgw kept of
+// the removed one would show in his quotas.
+rc::Gen<std::string> readded(const Model &m)
+{
+    std::vector<std::string> again;
+    for (const auto &u : m.users)
+        if (m.gone.count(u.first))
+            again.push_back(u.first);
+    if (again.empty())
+        return collidingUser(m);
+    return rc::gen::weightedOneOf<std::string>(
+        {{4, rc::gen::elementOf(again)}, {1, collidingUser(m)}});
+}
+
+// A user who may log in today, most often.
+rc::Gen<std::string> loginable(const Model &m)
+{
+    std::vector<std::string> may;
+    for (const auto &u : m.users)
+        if (loginCode(m, u.first, u.second.password) == "0000")
+            may.push_back(u.first);
+    return oneOf(m, may);
+}
+
+// A user to remove: the dealer who stays on, most often.
+rc::Gen<std::string> removable(const Model &m)
+{
+    if (!m.session.on || m.session.ended || !m.users.count(m.session.id))
+        return collidingUser(m);
+    return rc::gen::weightedOneOf<std::string>(
+        {{4, rc::gen::just(m.session.id)}, {1, collidingUser(m)}});
+}
+
+// Every user who works today logs in at the visiting terminal and fetches
+// his stored profile, the one the model holds (0002: none); the dealer who
+// stays on stays on.
 void profilesAsHeld(const Model &m, Korzgw &k)
 {
     for (const auto &u : m.users) {
-        if (u.second.pending)
+        if (loginCode(m, u.first, u.second.password) != "0000" ||
+            (m.session.on && !m.session.ended && m.session.id == u.first))
             continue;
-        const std::string login = k.logIn(u.first, u.second.password);
+        const std::string login =
+            k.logIn(Korzgw::Visiting, u.first, u.second.password, u.second.firm);
         RC_ASSERT(login.compare(0, 9, "0202 0000") == 0);
         std::string bytes;
-        const std::string fetched = k.userFiles().download("U01", bytes) + " " + bytes;
-        k.logOut();
+        const std::string fetched =
+            k.dealerFiles(Korzgw::Visiting).download("U01", bytes) + " " + bytes;
+        k.logOut(Korzgw::Visiting);
         const std::string held = u.second.hasProfile ? "0000 " + u.second.profile : "0002 ";
         if (fetched != held)
             k.keep();
@@ -456,28 +752,38 @@ struct Change : Command {
     }
 };
 
-// An ID to add: drawn, one a user window is often given, or, most often, one
-// removed (what a removal left of him would go to another person).
-rc::Gen<std::string> newId(const Model &m)
+// Quotas as a declaration gives them: now and then none at all, which any
+// use of today's deals is above ("03"), else each of any size.
+rc::Gen<Quotas> someQuotas()
 {
-    const std::vector<std::string> known = {"a,b",    "#a",  "chen.w", "lin w",
-                                            "o'neil", "a+b", "100%"};
-    if (m.gone.empty())
-        return rc::gen::weightedOneOf<std::string>(
-            {{3, textOf(8)}, {1, rc::gen::elementOf(known)}});
-    return rc::gen::weightedOneOf<std::string>(
-        {{2, textOf(8)}, {1, rc::gen::elementOf(known)}, {3, rc::gen::elementOf(m.gone)}});
+    return rc::gen::weightedOneOf<Quotas>(
+        {{1, rc::gen::just(Quotas{})},
+         {3, rc::gen::exec([] {
+              Quotas quotas;
+              for (long long &q : quotas)
+                  q = *rc::gen::oneOf(rc::gen::inRange<long long>(0, 100000),
+                                      rc::gen::inRange<long long>(0, 1000000000000LL));
+              return quotas;
+          })}});
 }
 
-// The manager adds a user from the next day (0401 I).
+// A manager adds a user to his firm from the next day (0401 I).
 struct AddUser : Change {
-    std::string id, name, password;
+    std::string firm, id, name, password;
     explicit AddUser(const Model &m)
-        : id(*newId(m)), name(*textOf(10)),
+        : firm(*someFirm()), id(*newId(m)), name(*textOf(10)),
           password("pw" + std::to_string(*rc::gen::inRange(100000, 999999)))
     {
     }
-    AddUser(std::string i, std::string n, std::string pw) : id(i), name(n), password(pw) {}
+    AddUser(std::string f, std::string i, std::string n, std::string p)
+        : firm(std::move(f)), id(std::move(i)), name(std::move(n)), password(std::move(p))
+    {
+    }
+    // To firm 0001.
+    AddUser(std::string i, std::string n, std::string p)
+        : AddUser(kFirms[0], std::move(i), std::move(n), std::move(p))
+    {
+    }
 
     std::string answer(const Model &m) const
     {
@@ -496,38 +802,30 @@ struct AddUser : Change {
         if (answer(m) != "0000")
             return;
         ModelUser u;
+        u.firm = firm;
         u.name = name;
         u.password = password;
-        u.number = m.nextNumber();
+        // A number never given before in the firm.
+        u.number = m.nextNumber(firm);
+        m.numbered[firm] += 1;
         u.pending = true;
         m.users[id] = u;
     }
     std::string send(const Model &, Korzgw &k) const override
     {
-        return k.request("0401", update('I', id, password, name), "0402");
+        return k.request(firm, "0401", update('I', firm, id, password, name), "0402");
     }
     void show(std::ostream &os) const override
     {
-        os << "add " << shown(id) << " named " << shown(name);
+        os << "add " << shown(id) << " to " << firm << " named " << shown(name);
     }
 };
 
-// A user of the model, drawn.
-rc::Gen<std::string> someUser(const Model &m)
-{
-    if (m.users.empty())
-        RC_DISCARD("no user to pick");
-    std::vector<std::string> ids;
-    for (const auto &u : m.users)
-        ids.push_back(u.first);
-    return rc::gen::elementOf(ids);
-}
-
-// The manager deletes a user from the next day (0401 D).
+// His manager deletes a user from the next day (0401 D).
 struct DeleteUser : Change {
     std::string id;
-    explicit DeleteUser(const Model &m) : id(*someUser(m)) {}
-    explicit DeleteUser(std::string i) : id(i) {}
+    explicit DeleteUser(const Model &m) : id(*removable(m)) {}
+    explicit DeleteUser(std::string i) : id(std::move(i)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
     Written written(const Model &) const override { return {{"users.csv"}}; }
@@ -538,17 +836,19 @@ struct DeleteUser : Change {
     void apply(Model &m) const override { m.users[id].deleting = true; }
     std::string send(const Model &m, Korzgw &k) const override
     {
-        return k.request("0401", update('D', id, "", m.users.at(id).name), "0402");
+        const ModelUser &u = m.users.at(id);
+        return k.request(u.firm, "0401", update('D', u.firm, id, "", u.name), "0402");
     }
     void show(std::ostream &os) const override { os << "delete " << shown(id); }
 };
 
-// The manager renames a user, active from the next day (0401 M): a
-// deletion not yet taken effect is withdrawn.
+// His manager renames a user, his quotas' holder most often (0401 M, every
+// desk's right from the next day, active today): a deletion not yet taken
+// effect is withdrawn.
 struct RenameUser : Change {
     std::string id, name;
-    explicit RenameUser(const Model &m) : id(*someUser(m)), name(*textOf(10)) {}
-    RenameUser(std::string i, std::string n) : id(i), name(n) {}
+    explicit RenameUser(const Model &m) : id(*quotaHolder(m)), name(*textOf(10)) {}
+    RenameUser(std::string i, std::string n) : id(std::move(i)), name(std::move(n)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
     Written written(const Model &) const override
@@ -563,12 +863,17 @@ struct RenameUser : Change {
     {
         if (!typable(name))
             return;
-        m.users[id].name = name;
-        m.users[id].deleting = false;
+        ModelUser &u = m.users[id];
+        u.name = name;
+        u.deleting = false;
+        u.tradesNext = true;
+        if (!u.pending)
+            u.disabled = false;
     }
-    std::string send(const Model &, Korzgw &k) const override
+    std::string send(const Model &m, Korzgw &k) const override
     {
-        return k.request("0401", update('M', id, "", name), "0402");
+        const ModelUser &u = m.users.at(id);
+        return k.request(u.firm, "0401", update('M', u.firm, id, "", name), "0402");
     }
     void show(std::ostream &os) const override
     {
@@ -576,39 +881,86 @@ struct RenameUser : Change {
     }
 };
 
-// The manager declares a user's trader quotas (upload 020, notice 0105):
-// the notice's answer and the verdict of the result file's line.
+// A manager's declaration of one line, its key and then the quotas, as the
+// quota window makes it (the change file, its notice 0105, the result file):
+// the notice's answer and the line's verdict in the result file.
+std::string declared(Korzgw &k, const std::string &firm, const char *change, const char *result,
+                     std::string line, const Quotas &quotas)
+{
+    for (long long q : quotas)
+        line += amount(q);
+    const std::string uploaded = k.managerUpload(firm, change, line + "\r\n");
+    if (uploaded != "0000")
+        return "the upload answered " + uploaded;
+    const std::string code = k.request(firm, "0105", change, "0106");
+    if (code.size() != 4)
+        return code;
+    std::string bytes;
+    const std::string fetched = k.managerDownload(firm, result, bytes);
+    if (fetched != "0000")
+        return code + ", the result file answered " + fetched;
+    return code + " " + bytes.substr(bytes.size() < 4 ? 0 : bytes.size() - 4, 2);
+}
+
+// The verdict of a declared line whose quotas the day's deals used so: "03"
+// for one below what they used, else "00".
+std::string withinUse(const Quotas &quotas, const Quotas &used)
+{
+    for (size_t i = 0; i < kQuotas; ++i)
+        if (quotas[i] < used[i])
+            return "03";
+    return "00";
+}
+
+// What a declaration of one line with this verdict answers: a refused one's
+// taken line is "05", a line it rejected keeps why.
+std::string declaration(const std::string &verdict, bool refused)
+{
+    return (refused ? "9002 " : "0000 ") +
+           (refused && verdict == "00" ? std::string("05") : verdict);
+}
+
+// A manager declares the trader quotas of a user of his firm (upload 020,
+// notice 0105), named by firm and number; now and then of a person removed,
+// under his number, which names nobody now ("01").
 struct DeclareQuotas : Change {
     std::string id;
     Quotas quotas;
-    explicit DeclareQuotas(const Model &m) : id(*someUser(m))
+    // A removed person: ID, firm, number.
+    bool removed = false;
+    std::array<std::string, 3> person;
+    explicit DeclareQuotas(const Model &m) : quotas(*someQuotas())
     {
-        for (long long &q : quotas)
-            q = *rc::gen::oneOf(rc::gen::inRange<long long>(0, 1000),
-                                rc::gen::inRange<long long>(0, 1000000000000LL));
+        removed = !m.gonePeople.empty() && *rc::gen::inRange(0, 4) == 0;
+        if (removed)
+            person = *rc::gen::elementOf(m.gonePeople);
+        else
+            id = *readded(m);
     }
-    DeclareQuotas(std::string i, long long each) : id(i) { quotas.fill(each); }
+    DeclareQuotas(std::string i, Quotas q) : id(std::move(i)), quotas(q) {}
+    DeclareQuotas(std::string i, long long each) : id(std::move(i)) { quotas.fill(each); }
 
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    // "00", or "03" for a quota below what today's deals used of it.
+    void checkPreconditions(const Model &m) const override
+    {
+        const bool known = removed ? std::find(m.gonePeople.begin(), m.gonePeople.end(), person) !=
+                                         m.gonePeople.end()
+                                   : m.users.count(id) != 0u;
+        RC_PRE(known);
+    }
+    // "00", "01" for a number that names none of the firm's users, or "03"
+    // for a quota below what today's deals used of it.
     std::string verdict(const Model &m) const
     {
-        const ModelUser &u = m.users.at(id);
-        for (size_t i = 0; i < kQuotas; ++i)
-            if (quotas[i] < u.used[i])
-                return "03";
-        return "00";
+        return removed ? "01" : withinUse(quotas, m.users.at(id).used);
     }
     // Both quota files are written, the trader quotas' carrying it.
     Written written(const Model &) const override
     {
         return {{"dealerquotas.csv", "quotas.csv"}, {}, 1};
     }
-    // A refused declaration's taken line is "05", one it rejected keeps why.
     std::string expect(const Model &m, bool refused) const override
     {
-        return (refused ? "9002 " : "0000 ") +
-               (refused && verdict(m) == "00" ? std::string("05") : verdict(m));
+        return declaration(verdict(m), refused);
     }
     void apply(Model &m) const override
     {
@@ -617,29 +969,66 @@ struct DeclareQuotas : Change {
     }
     std::string send(const Model &m, Korzgw &k) const override
     {
-        const ModelUser &u = m.users.at(id);
-        std::string line = std::string(kFirm) + u.number + pad(id, 8) + pad(u.name, 10);
-        for (long long q : quotas)
-            line += amount(q);
-        const std::string uploaded = k.managerUpload("020", line + "\r\n");
-        if (uploaded != "0000")
-            return "the upload answered " + uploaded;
-        const std::string code = k.request("0105", "020", "0106");
-        if (code.size() != 4)
-            return code;
-        std::string result;
-        const std::string fetched = k.managerDownload("021", result);
-        if (fetched != "0000")
-            return code + ", the result file answered " + fetched;
-        return code + " " + result.substr(result.size() < 4 ? 0 : result.size() - 4, 2);
+        const std::string who = removed ? person[0] : id;
+        const std::string firm = removed ? person[1] : m.users.at(id).firm;
+        const std::string number = removed ? person[2] : m.users.at(id).number;
+        const std::string key =
+            firm + number + pad(who, 8) + pad(removed ? "" : m.users.at(id).name, 10);
+        return declared(k, firm, "020", "021", key, quotas);
     }
     void show(std::ostream &os) const override
     {
-        os << "declare quotas of " << shown(id) << " from " << quotas[0];
+        if (removed)
+            os << "declare quotas of removed " << shown(person[0]) << " " << person[2] << " from "
+               << quotas[0];
+        else
+            os << "declare quotas of " << shown(id) << " from " << quotas[0];
     }
 };
 
-// The manager replaces the firm's suspended FRA list (upload 026, notice 0105).
+// A manager declares what his firm grants a counterparty (upload 023,
+// notice 0105).
+struct DeclareDealerQuotas : Change {
+    std::string firm, counterparty;
+    Quotas quotas;
+    explicit DeclareDealerQuotas(const Model &)
+        : firm(*someFirm()), counterparty(*rc::gen::elementOf(std::vector<std::string>(
+                                 std::begin(kAllFirms), std::end(kAllFirms)))),
+          quotas(*someQuotas())
+    {
+    }
+
+    // "01" for his own firm, "03" below what today's deals between the two
+    // used, "00".
+    std::string verdict(const Model &m) const
+    {
+        return counterparty == firm ? "01" : withinUse(quotas, m.usedBetween(firm, counterparty));
+    }
+    // Both quota files are written, the dealer quotas' carrying it.
+    Written written(const Model &) const override
+    {
+        return {{"dealerquotas.csv", "quotas.csv"}, {}, 0};
+    }
+    std::string expect(const Model &m, bool refused) const override
+    {
+        return declaration(verdict(m), refused);
+    }
+    void apply(Model &m) const override
+    {
+        if (verdict(m) == "00")
+            m.grants[{firm, counterparty}] = quotas;
+    }
+    std::string send(const Model &, Korzgw &k) const override
+    {
+        return declared(k, firm, "023", "024", counterparty, quotas);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << firm << " grants " << counterparty << " from " << quotas[0];
+    }
+};
+
+// manager1 replaces 0001's suspended FRA list (upload 026, notice 0105).
 struct SuspendFirms : Change {
     std::vector<std::string> firms;
     explicit SuspendFirms(const Model &)
@@ -663,9 +1052,9 @@ struct SuspendFirms : Change {
         std::string bytes;
         for (const std::string &f : firms)
             bytes += f + "\r\n";
-        const std::string uploaded = k.managerUpload("026", bytes);
+        const std::string uploaded = k.managerUpload("0001", "026", bytes);
         return uploaded != "0000" ? "the upload answered " + uploaded
-                                  : k.request("0105", "026", "0106");
+                                  : k.request("0001", "0105", "026", "0106");
     }
     void show(std::ostream &os) const override
     {
@@ -675,7 +1064,7 @@ struct SuspendFirms : Change {
     }
 };
 
-// The manager sets the firm's company quote ranges (0407).
+// manager1 sets 0001's company quote ranges (0407).
 struct SetRanges : Change {
     std::array<int, 4> ranges;
     explicit SetRanges(const Model &)
@@ -693,9 +1082,9 @@ struct SetRanges : Change {
     std::string send(const Model &, Korzgw &k) const override
     {
         char body[32];
-        std::snprintf(body, sizeof body, "%s%03d%03d%03d%03d", kFirm, ranges[0], ranges[1],
-                      ranges[2], ranges[3]);
-        return k.request("0407", body, "0408");
+        std::snprintf(body, sizeof body, "0001%03d%03d%03d%03d", ranges[0], ranges[1], ranges[2],
+                      ranges[3]);
+        return k.request("0001", "0407", body, "0408");
     }
     void show(std::ostream &os) const override
     {
@@ -703,24 +1092,29 @@ struct SetRanges : Change {
     }
 };
 
-// A user logs in at the second terminal: taken when he works today; then
-// his stored profile is fetched and, when drawn, replaced (the answer of
-// the upload, "none" without one).
+// A user logs in at the visiting terminal, on a new session: taken when he
+// works today; then his stored profile is fetched and, when drawn, replaced
+// (the answer of the upload, "none" without one); he logs out. Not the
+// dealer who stays on (that would cut his session off).
 struct LogIn : Change {
     std::string id;
     bool upload;
     std::string profile;
     explicit LogIn(const Model &m)
-        : id(*someUser(m)), upload(*rc::gen::element(true, true, true, false)),
+        : id(*collidingUser(m)), upload(*rc::gen::element(true, true, true, false)),
           profile(*rc::gen::container<std::string>(rc::gen::arbitrary<char>()))
     {
     }
-    LogIn(std::string i, std::string p) : id(i), upload(!p.empty()), profile(p) {}
+    LogIn(std::string i, std::string p) : id(std::move(i)), upload(!p.empty()), profile(p) {}
 
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.users.count(id) != 0u);
+        RC_PRE(!m.session.on || m.session.ended || m.session.id != id);
+    }
     bool uploads(const Model &m) const
     {
-        return !m.users.at(id).pending && upload && !profile.empty();
+        return loginCode(m, id, m.users.at(id).password) == "0000" && upload && !profile.empty();
     }
     Written written(const Model &m) const override
     {
@@ -740,23 +1134,24 @@ struct LogIn : Change {
     std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
-        const std::string login = k.logIn(id, u.password);
-        if (u.pending) {
-            RC_ASSERT(login.compare(0, 9, "0202 0000") != 0);
-            k.logOut();
+        const std::string login = k.logIn(Korzgw::Visiting, id, u.password, u.firm);
+        const std::string code = loginCode(m, id, u.password);
+        RC_ASSERT(login.substr(0, 9) == "0202 " + code);
+        if (code != "0000") {
+            k.logOut(Korzgw::Visiting);
             return "none";
         }
-        RC_ASSERT(login.compare(0, 9, "0202 0000") == 0);
         std::string bytes;
-        const std::string fetched = k.userFiles().download("U01", bytes);
+        const std::string fetched = k.dealerFiles(Korzgw::Visiting).download("U01", bytes);
         if (u.hasProfile) {
             RC_ASSERT(fetched == std::string("0000"));
             RC_ASSERT(bytes == u.profile);
         } else {
             RC_ASSERT(fetched == std::string("0002"));
         }
-        const std::string uploaded = uploads(m) ? k.userFiles().upload("U01", profile) : "none";
-        k.logOut();
+        const std::string uploaded =
+            uploads(m) ? k.dealerFiles(Korzgw::Visiting).upload("U01", profile) : "none";
+        k.logOut(Korzgw::Visiting);
         return uploaded;
     }
     void show(std::ostream &os) const override
@@ -764,12 +1159,129 @@ struct LogIn : Change {
         os << "log in " << shown(id);
         if (upload)
             os << ", upload a profile of " << profile.size() << " bytes";
+        os << ", log out";
     }
 };
 
+// A user logs in at the dealer's terminal and stays on.
+struct StayOn : Command {
+    std::string id;
+    explicit StayOn(const Model &m) : id(*loginable(m)) {}
+    explicit StayOn(std::string i) : id(std::move(i)) {}
+
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
+    void apply(Model &m) const override
+    {
+        const ModelUser &u = m.users.at(id);
+        m.session = Session();
+        if (loginCode(m, id, u.password) == "0000")
+            m.session = Session{true, id, u.number, u.password, false};
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        const ModelUser &u = m.users.at(id);
+        const std::string login = k.logIn(Korzgw::Staying, id, u.password, u.firm);
+        RC_ASSERT(login.substr(0, 9) == "0202 " + loginCode(m, id, u.password));
+    }
+    void show(std::ostream &os) const override { os << "log in " << shown(id) << " and stay on"; }
+};
+
+// The dealer who stays on uploads his profile: stored for him, or refused
+// ("0004") once his removal took effect.
+struct Upload : Command {
+    std::string profile =
+        *rc::gen::nonEmpty(rc::gen::container<std::string>(rc::gen::arbitrary<char>()));
+    Upload() = default;
+    explicit Upload(std::string p) : profile(std::move(p)) {}
+
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.session.on); }
+    void apply(Model &m) const override
+    {
+        if (m.session.ended)
+            return;
+        m.users[m.session.id].hasProfile = true;
+        m.users[m.session.id].profile = profile;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(k.dealerFiles(Korzgw::Staying).upload("U01", profile) ==
+                  std::string(m.session.ended ? "0004" : "0000"));
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "the dealer on uploads a profile of " << profile.size() << " bytes";
+    }
+};
+
+// The dealer who stays on takes a quote of the counterparty firm (put on the
+// book by the control's fra-quote) whole. Refused ("0004") once his removal
+// took effect, or without the FRA desk's right; the deal notice refuses it
+// beyond his own quota ("0010") or beyond what his firm grants the
+// counterparty ("0045"); dealt, it uses both.
+struct TakeQuote : Command {
+    int quantity = *rc::gen::inRange(1, 4);
+    TakeQuote() = default;
+    explicit TakeQuote(int q) : quantity(q) {}
+
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.session.on); }
+    std::string outcome(const Model &m) const
+    {
+        if (m.session.ended || !m.users.at(m.session.id).trades)
+            return "0004";
+        const ModelUser &u = m.users.at(m.session.id);
+        const long long units = quantity * kUnitsPerYi;
+        if (units > u.quotas[0] - u.used[0])
+            return "0000 0010";
+        if (units > m.granted(u.firm, kCounterparty)[0] - m.usedBetween(u.firm, kCounterparty)[0])
+            return "0000 0045";
+        return "0000 0000";
+    }
+    void apply(Model &m) const override
+    {
+        if (outcome(m) != "0000 0000")
+            return;
+        ModelUser &u = m.users[m.session.id];
+        u.used[0] += quantity * kUnitsPerYi;
+        m.usedBetween(u.firm, kCounterparty)[0] += quantity * kUnitsPerYi;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        const std::string quote = k.control(std::string("fra-quote ") + kCounterparty +
+                                            " 01 0306 S " + std::to_string(quantity) + " 1.69");
+        RC_ASSERT(quote.compare(0, 3, "OK ") == 0);
+        RC_ASSERT(k.trade(quote.substr(3), quantity) == outcome(m));
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "the dealer on buys " << quantity << " FRA of " << kCounterparty;
+    }
+};
+
+// The dealer who stays on logs in again on his session: taken while he is
+// the user of his ID; refused once his removal took effect (his ID gone, or
+// another person's).
+struct LogInAgain : Command {
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.session.on); }
+    void apply(Model &m) const override
+    {
+        if (loginCode(m, m.session.id, m.session.password) == "0000")
+            m.session = Session{true, m.session.id, m.users.at(m.session.id).number,
+                                m.session.password, false};
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        const std::string firm =
+            m.users.count(m.session.id) ? m.users.at(m.session.id).firm : kFirms[0];
+        const std::string login = k.logInAgain(m.session.id, m.session.password, firm);
+        RC_ASSERT(login.substr(0, 9) == "0202 " + loginCode(m, m.session.id, m.session.password));
+    }
+    void show(std::ostream &os) const override { os << "the dealer on logs in again"; }
+};
+
 // The next day (the control's "nextday"): the added users work, the deleted
-// ones go with their quotas and profiles. Its answer: "OK" or "ERR" with
-// the file it could not write.
+// ones go with their quotas and profiles, and the session of one who stays
+// on is his no longer. Its answer: "OK" or "ERR" with the file it could not
+// write.
 struct NextDay : Change {
     explicit NextDay(const Model &) {}
     NextDay() = default;
@@ -800,9 +1312,13 @@ struct NextDay : Change {
         for (auto u = m.users.begin(); u != m.users.end();) {
             if (u->second.deleting) {
                 m.gone.insert(u->first);
+                m.gonePeople.push_back({u->first, u->second.firm, u->second.number});
+                if (m.session.on && m.session.id == u->first)
+                    m.session.ended = true;
                 u = m.users.erase(u);
             } else {
                 u->second.pending = false;
+                u->second.trades = u->second.tradesNext;
                 ++u;
             }
         }
@@ -885,8 +1401,8 @@ struct Faulty : Command {
         using Draw = std::shared_ptr<const Change> (*)(const Model &);
         change = (*rc::gen::elementOf(std::vector<Draw>{
             &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
-            &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>, &drawn<NextDay>,
-            &drawn<NextDay>, &drawn<NextDay>}))(m);
+            &drawn<DeclareDealerQuotas>, &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>,
+            &drawn<NextDay>, &drawn<NextDay>, &drawn<NextDay>}))(m);
         const Written w = change->written(m);
         if (!w.any())
             RC_DISCARD("the change writes nothing");
@@ -908,8 +1424,12 @@ struct Faulty : Command {
     WriteOutcome outcome(const Model &m) const { return outcomeOf(change->written(m), fault); }
     void apply(Model &m) const override
     {
-        if (outcome(m) == WriteOutcome::After)
+        const WriteOutcome outcome = this->outcome(m);
+        if (outcome == WriteOutcome::After)
             change->apply(m);
+        // korzgw ended: the dealer who stayed on is on no more.
+        if (outcome != WriteOutcome::Refused)
+            m.session = Session();
     }
     void run(const Model &m, Korzgw &k) const override
     {
@@ -946,7 +1466,7 @@ struct Restart : Command {
     bool kill;
     explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>()) {}
     explicit Restart(bool k) : kill(k) {}
-    void apply(Model &) const override {}
+    void apply(Model &m) const override { m.session = Session(); }
     void run(const Model &m, Korzgw &k) const override
     {
         if (kill)
@@ -967,38 +1487,67 @@ struct Query : Command {
     void show(std::ostream &os) const override { os << "query"; }
 };
 
-// The sample's state of firm 0001 as the model starts from it: dealer1 with
-// his sample quotas, the others' IDs, the firm's list and ranges as korzgw
-// first answers them.
+// The sample's users of the two firms as the model starts from them: their
+// passwords and rights as the sample gives them, their numbers, names,
+// quotas and use as korzgw first lists them; the firms' grants and their
+// use, 0001's list and ranges as korzgw first answers them.
 Model sampleModel(Korzgw &k)
 {
+    struct Sample {
+        const char *id, *password;
+        bool disabled, trades;
+    };
+    const Sample samples[] = {{"dealer1", "pass1111", false, true},
+                              {"newuser", "first123", false, true},
+                              {"dealer2", "pass2222", false, true},
+                              {"backoff2", "back2222", false, false},
+                              {"retired", "old00000", true, true}};
     Model m;
-    ModelUser dealer1;
-    dealer1.name = "\xA4\xFD\xA4\x6A\xA9\xFA";
-    dealer1.password = "pass1111";
-    dealer1.number = "10001";
-    m.users["dealer1"] = dealer1;
-    m.others = {"dealer2", "trader3", "dealer4", "manager1", "backoff2", "newuser", "retired"};
-    m.otherNumbers = {10002, 10003};
+    m.others = {"manager1", "manager2", "trader3", "dealer4"};
     std::string bytes;
-    k.managerDownload("022", bytes);
-    for (size_t at = 0; at + kQuotaLine <= bytes.size(); at += kQuotaLine)
-        if (bytes.compare(at + 9, 8, "dealer1 ") == 0) {
-            ModelUser &u = m.users["dealer1"];
-            u.name = bytes.substr(at + 17, 10);
-            u.name.erase(u.name.find_last_not_of(' ') + 1);
-            for (size_t i = 0; i < kQuotas; ++i) {
-                u.quotas[i] = std::atoll(bytes.substr(at + 27 + i * 24, 12).c_str());
-                u.used[i] = u.quotas[i] - std::atoll(bytes.substr(at + 39 + i * 24, 12).c_str());
+    for (const char *firm : kFirms) {
+        k.managerDownload(firm, "022", bytes);
+        for (size_t at = 0; at + kQuotaLine <= bytes.size(); at += kQuotaLine) {
+            std::string id = bytes.substr(at + 9, 8);
+            id.erase(id.find_last_not_of(' ') + 1);
+            m.numbered[firm] =
+                std::max(m.numbered[firm], std::atol(bytes.substr(at + 4, 5).c_str()));
+            for (const Sample &s : samples) {
+                if (id != s.id)
+                    continue;
+                ModelUser &u = m.users[id];
+                u.firm = firm;
+                u.password = s.password;
+                u.disabled = s.disabled;
+                u.trades = u.tradesNext = s.trades;
+                u.number = bytes.substr(at + 4, 5);
+                u.name = bytes.substr(at + 17, 10);
+                u.name.erase(u.name.find_last_not_of(' ') + 1);
+                for (size_t i = 0; i < kQuotas; ++i) {
+                    u.quotas[i] = std::atoll(bytes.substr(at + 27 + i * 24, 12).c_str());
+                    u.used[i] =
+                        u.quotas[i] - std::atoll(bytes.substr(at + 39 + i * 24, 12).c_str());
+                }
             }
         }
-    k.managerDownload("027", bytes);
+        k.managerDownload(firm, "025", bytes);
+        for (size_t at = 0; at + kDealerLine <= bytes.size(); at += kDealerLine) {
+            const std::string other = bytes.substr(at, 4);
+            Quotas &granted = m.grants[{firm, other}];
+            Quotas &used = m.usedBetween(firm, other);
+            for (size_t i = 0; i < kQuotas; ++i) {
+                granted[i] = std::atoll(bytes.substr(at + 4 + i * 24, 12).c_str());
+                used[i] = granted[i] - std::atoll(bytes.substr(at + 16 + i * 24, 12).c_str());
+            }
+        }
+    }
+    k.managerDownload("0001", "027", bytes);
     for (size_t at = 0; at + 4 <= bytes.size(); at += 6)
         m.suspended.push_back(bytes.substr(at, 4));
     std::string answer;
-    k.request("0409", "", "0410", &answer);
+    k.request("0001", "0409", "", "0410", &answer);
     for (size_t at = 27; at + 16 <= answer.size(); at += 16)
-        if (answer.compare(at, 4, kFirm) == 0)
+        if (answer.compare(at, 4, "0001") == 0)
             for (size_t p = 0; p < 4; ++p)
                 m.ranges[p] = std::atoi(answer.substr(at + 4 + p * 3, 3).c_str());
     return m;
@@ -1010,8 +1559,8 @@ rc::detail::TestParams params()
     // ctest's run: a fixed seed, a size that keeps it short.
     if (!std::getenv("RC_PARAMS")) {
         p.seed = 1087;
-        p.maxSuccess = 12;
-        p.maxSize = 40;
+        p.maxSuccess = 45;
+        p.maxSize = 60;
     }
     return p;
 }
@@ -1058,7 +1607,7 @@ std::shared_ptr<const Command> faulty(std::shared_ptr<const Change> change, int 
 
 } // namespace keptmodel
 
-TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
+TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
@@ -1070,14 +1619,16 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
             Korzgw k;
             RC_ASSERT(k.start() == std::string());
             const Model initial = sampleModel(k);
-            // Weighted toward what collides: removals, the next day,
-            // restarts and failing writes.
+            // Weighted toward what collides: removals (of the dealer who
+            // stays on most often), the next day, restarts and failing
+            // writes.
             rc::state::check(
                 initial, k,
-                rc::state::gen::execOneOfWithArgs<AddUser, AddUser, DeleteUser, DeleteUser,
-                                                  RenameUser, DeclareQuotas, SuspendFirms,
-                                                  SetRanges, LogIn, LogIn, NextDay, NextDay,
-                                                  Restart, Query, Faulty, Faulty, Faulty>());
+                rc::state::gen::execOneOfWithArgs<
+                    AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser, DeclareQuotas,
+                    DeclareQuotas, DeclareDealerQuotas, SuspendFirms, SetRanges, LogIn, StayOn,
+                    StayOn, Upload, Upload, TakeQuote, TakeQuote, LogInAgain, NextDay, NextDay,
+                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -1085,6 +1636,42 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsAcrossDaysAndRestarts)
     std::ostringstream said;
     rc::detail::printResultMessage(result, said);
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << said.str();
+}
+
+// A user is the person korzgw numbered: the sequences that showed where an ID
+// named two people, each from the sample as korzgw starts.
+TEST(KorzgwKeptStateModel, AnIdAddedAgainIsAnotherPerson)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1", newuser = "newuser";
+    const struct {
+        const char *name;
+        Row row;
+    } rows[] = {
+        // dealer1 dealt today; removed, added again and korzgw restarted, the
+        // new dealer1 is charged nothing of it.
+        {"a re-added ID starts with nothing used, after a restart too",
+         {cmd<DeleteUser>(dealer1), cmd<NextDay>(),
+          cmd<AddUser>(dealer1, std::string("New"), std::string("pw123456")), cmd<Restart>(false),
+          cmd<DeclareQuotas>(dealer1, 0LL)}},
+        // A dealer removed by nextday while logged on: what his session sends
+        // is refused, and the next person of his ID has none of it.
+        {"a dealer removed while logged on",
+         {cmd<StayOn>(dealer1), cmd<DeleteUser>(dealer1), cmd<NextDay>(),
+          cmd<Upload>(std::string("his settings")), cmd<TakeQuote>(1), cmd<LogInAgain>(),
+          cmd<AddUser>(dealer1, std::string("New"), std::string("pw123456")), cmd<NextDay>(),
+          cmd<LogIn>(dealer1, std::string()), cmd<Query>()}},
+        // The firm's highest number removed: the next user gets a new one,
+        // after a restart too.
+        {"a number is never given twice in a firm",
+         {cmd<DeleteUser>(newuser), cmd<NextDay>(),
+          cmd<AddUser>(std::string("q"), std::string("Q"), std::string("pw111111")),
+          cmd<Restart>(true), cmd<AddUser>(newuser, std::string("N"), std::string("pw222222")),
+          cmd<DeclareQuotas>(newuser, 0LL), cmd<Query>()}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(runRow(r.row), "") << r.name;
 }
 
 // A user table that cannot be written: every change of it is refused (9002,

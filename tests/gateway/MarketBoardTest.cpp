@@ -194,7 +194,7 @@ TEST(MarketBoardDeals, TheSampleDealsAreOnTheBoard)
     ASSERT_TRUE(sample.load(dir, error)) << error;
     korztest::Exchange exchange{sample, [] { return boardClock(12, 0); }};
     DealFile &deals = exchange.deals();
-    ASSERT_TRUE(deals.load(dir, error)) << error;
+    ASSERT_TRUE(deals.load(dir, sample, error)) << error;
     const std::string blank(8, ' ');
     EXPECT_EQ(exchange.board(kFraDesk).marketFile(),
               "010306" + std::string("001.6800001.6800001.6800") + blank + "000000500\r\n" +

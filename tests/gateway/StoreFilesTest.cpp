@@ -783,8 +783,9 @@ TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
                                   "2345      " + std::string(5, ' ') + "0000000015AA00000D");
             ASSERT_EQ(out.size(), 1u);
             EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
+            std::vector<Envelope> sent;
             if (!atStart)
-                ASSERT_GE(exchange.users().nextDay(error), 0) << error;
+                ASSERT_GE(exchange.users().nextDay(sent, error), 0) << error;
         }
         ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
         ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;

@@ -2,6 +2,9 @@
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "exchange/ExchangeLogic.h"
+#include "exchange/markets/DeskInquiries.h"
+#include "exchange/markets/FraDesk.h"
+#include "exchange/markets/QuoteMarket.h"
 #include "stores/FileCatalog.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,7 @@ class UserAdminTest : public ::testing::Test
     korztest::Exchange exchange{users(), [d = day] { return (*d)(); }};
     ExchangeLogic &logic = exchange.logic();
     UserAdmin &admin = exchange.users();
+    std::vector<Envelope> sent;
     std::string error;
     const GatewayUser *user(const std::string &id) const { return logic.data().findUser(id); }
 };
@@ -144,7 +148,7 @@ TEST_F(UserAdminTest, ChangesOfRightsAndStatusWaitForTheNextDay)
     EXPECT_EQ(user("admin2")->nextUserType, "262145");
 
     day->day = 15;
-    ASSERT_GE(admin.nextDay(error), 0) << error;
+    ASSERT_GE(admin.nextDay(sent, error), 0) << error;
     EXPECT_EQ(user("dealer")->userType, "262145");
     EXPECT_EQ(user("dealer")->status(), 'S');
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0004");
@@ -183,7 +187,7 @@ TEST_F(UserAdminTest, TodaysStatusActsAtOnce)
     const std::string dealer = file.substr(file.find("dealer  ") - 25, 111);
     EXPECT_EQ(dealer.substr(109, 2), "SA");
     day->day = 15;
-    ASSERT_GE(admin.nextDay(error), 0) << error;
+    ASSERT_GE(admin.nextDay(sent, error), 0) << error;
     EXPECT_EQ(user("dealer")->status(), 'A');
     EXPECT_EQ(user("newbie")->status(), 'A');
 }
@@ -204,7 +208,7 @@ TEST_F(UserAdminTest, AnAddedUserLogsInFromTheNextDayAndADeletedOneNoMore)
     EXPECT_EQ(amy.substr(89, 22), "00000000000000000015 A");
 
     day->day = 15;
-    EXPECT_EQ(admin.nextDay(error), 2) << error;
+    EXPECT_EQ(admin.nextDay(sent, error), 2) << error;
     EXPECT_EQ(loginError(logic, "amy", "amy12345"), "0000");
     EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0003");
     EXPECT_FALSE(user("dealer"));
@@ -298,4 +302,116 @@ TEST(UserAdminLog, LinesNameWhoChangedWhomAndNoPassword)
     EXPECT_EQ(lines.back(), "users: boss adds u19 of 0001 from the next day");
     for (const std::string &l : lines)
         EXPECT_EQ(l.find("Zq7"), std::string::npos) << l;
+}
+
+// A removal takes whatever korzgw holds for the person, who is gone while his
+// terminal is still on: his login ends (his quote leaves the book, what his
+// terminal sends is refused until he logs out or in), his answer to an
+// inquiry is withdrawn, and what waits for him goes (his deal query's answer,
+// his declaration's result, an upload awaiting its notice), so that the next
+// user of his ID finds none of it.
+TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
+{
+    GatewayData data = users();
+    korztest::addSampleMarkets(data);
+    korztest::Exchange exchange{data, Day()};
+    ExchangeLogic &logic = exchange.logic();
+    FileCatalog &catalog = exchange.catalog();
+    const QuoteMarket &fra = exchange.market(kFraDesk);
+    const std::string time = "093015";
+    // The function and error code of the first answer to the terminal.
+    auto codeOf = [&logic](const char *terminal, const std::string &record) {
+        const std::vector<std::string> out =
+            korztest::to(logic.receive(terminal, record), terminal);
+        return out.empty() ? "none" : out[0].substr(0, 4) + "/" + out[0].substr(18, 4);
+    };
+    const std::string quote = "100100000001" + time + "0000N00001Q00010306S005001.8500N00001000";
+    auto trade = [&](const std::string &ticket) {
+        return "120100000007" + time + "0000N00042T0007" + pad(ticket, 5) + "001.8500002";
+    };
+
+    // dealer (10003) sells on the book and boss2 of 0002 takes 2 of it.
+    ASSERT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
+    logic.receive("T2", adminLogin("boss2", "pwboss2", "0002"));
+    logic.receive("T1", quote);
+    ASSERT_EQ(fra.side("01", "0306", 'S').size(), 1u);
+    const std::string ticket = fra.side("01", "0306", 'S').front().bookTicket;
+    ASSERT_EQ(codeOf("T2", trade(ticket)), "1202/0000");
+    // He answers 0002's FRA inquiry to his firm.
+    DeskInquiries &inquiries = exchange.inquiries(kFraDesk);
+    std::vector<Envelope> asked;
+    std::string serial, answer, error;
+    ASSERT_TRUE(inquiries.houseInquiry("0002", "0001", "01", "0306", "05.0", serial, asked, error))
+        << error;
+    ASSERT_TRUE(inquiries.quote({"dealer", "0001", "Dealer", "00000004"}, serial, answer, 'S',
+                                17000, "05.0", asked, error))
+        << error;
+    // What waits for him: his deal query's answer, the result of the quota
+    // declaration he may not make, an upload no notice took yet.
+    ASSERT_EQ(codeOf("T1", "052000000003" + time + "0000" + "000110003"), "0521/0000");
+    ASSERT_EQ(catalog.upload("020", "dealer", "x\r\n"), "0000");
+    ASSERT_EQ(codeOf("T1", "010500000003" + time + "0000020"), "0106/0004");
+    ASSERT_EQ(catalog.upload("023", "dealer", "x\r\n"), "0000");
+    std::string bytes;
+    ASSERT_EQ(catalog.download("520", "dealer", bytes), "0000");
+    ASSERT_EQ(catalog.download("021", "dealer", bytes), "0000");
+    ASSERT_FALSE(bytes.empty());
+
+    // nextday at once: his answer is live still.
+    ASSERT_EQ(exchange.users().update("boss", update('D', "dealer", "0001")), "0000");
+    std::vector<Envelope> out;
+    ASSERT_GE(exchange.users().nextDay(out, error), 0) << error;
+    EXPECT_TRUE(fra.side("01", "0306", 'S').empty());
+    // His answer is withdrawn: 0002 deals with nobody gone.
+    std::string dealt;
+    EXPECT_FALSE(inquiries.houseTrade(serial, answer, dealt, out, error));
+    ASSERT_NE(inquiries.findQuote(serial, answer), nullptr);
+    EXPECT_EQ(inquiries.findQuote(serial, answer)->state, InquiryQuote::State::Withdrawn);
+    EXPECT_FALSE(korztest::to(out, "T2").empty()) << "boss2 sees the quote go";
+    EXPECT_TRUE(logic.loginEnded("T1"));
+    EXPECT_EQ(catalog.download("520", "dealer", bytes), "0003");
+    EXPECT_EQ(catalog.download("021", "dealer", bytes), "0000");
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(catalog.takeUpload("023", "dealer", bytes));
+
+    // What his terminal sends is refused as no right, as each window expects.
+    EXPECT_EQ(codeOf("T1", quote), "1020/0004");
+    EXPECT_EQ(codeOf("T1", trade(ticket)), "1202/0004");
+    EXPECT_EQ(codeOf("T1", "052000000003" + time + "0000" + "000110003"), "0521/0004");
+    // His login again is refused; his logout is taken, and the terminal serves
+    // the next login.
+    EXPECT_EQ(loginError(logic, "dealer", "pwdealer"), "0003");
+    EXPECT_EQ(codeOf("T1", quote), "1020/0004");
+    EXPECT_EQ(codeOf("T1", "020300000000" + time + "0000"), "0204/0000");
+    EXPECT_FALSE(logic.loginEnded("T1"));
+    ASSERT_EQ(loginError(logic, "admin", "pwadmin"), "0000");
+    EXPECT_EQ(codeOf("T1", "052000000003" + time + "0000" + "000110002"), "0521/0001");
+
+    // The next user of his ID is another person: a number of his own.
+    ASSERT_EQ(exchange.users().update("boss", update('I', "dealer", "0001", "pw2")), "0000");
+    EXPECT_EQ(logic.data().findUser("dealer")->userNumber, "10005");
+}
+
+// A login korzgw has not ended yet though its person is gone (removed, and
+// another person numbered under his ID) ends as a removal ends it: at his
+// next request, refused, or at the next person's login, who does not cut him
+// off as a second login of his own.
+TEST(UserRemovalTest, ALoginOfAPersonGoneEndsAtHisNextRequestOrTheNextLogin)
+{
+    ExchangeLogic logic(users(), korztest::layouts());
+    ASSERT_EQ(loginError(logic, "dealer", "pwdealer"), "0000");
+    logic.receive("T3", adminLogin("admin", "pwadmin", "0001"));
+    for (const char *id : {"dealer", "admin"})
+        logic.mutableData().findUser(id)->userNumber = "19999";
+
+    const std::vector<std::string> refused =
+        korztest::to(logic.receive("T1", "052000000003093015000000011000 "), "T1");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(0, 4) + refused[0].substr(18, 4), "05210004");
+    EXPECT_TRUE(logic.loginEnded("T1"));
+
+    const std::vector<Envelope> out = logic.receive("T2", adminLogin("admin", "pwadmin", "0001"));
+    EXPECT_TRUE(korztest::to(out, "T3").empty()) << "no 0204 of a second login";
+    EXPECT_TRUE(logic.loginEnded("T3"));
+    EXPECT_EQ(logic.userOn("T2"), "admin");
 }

@@ -18,13 +18,16 @@ namespace korzgw
 // One party of a deal: his login (empty for a firm that the control commands
 // play), his firm, his ticket, and how the other party is shown his firm
 // ("XXXX" for an anonymous quote) and his ticket (the book's ticket of a
-// quote); empty: as they are.
+// quote); empty: as they are. The deal is the person's whom korzgw numbered
+// so when it was made (his user number): a later user of his ID is another
+// person, whom it neither charges nor lists.
 struct DealParty {
     std::string user;
     std::string firm;
     std::string ticket;
     std::string shownFirm{};
     std::string shownTicket{};
+    std::string number{};
 };
 
 // A deal of a desk: the rate index code ("01"), the instrument's key parts

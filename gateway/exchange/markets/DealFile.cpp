@@ -102,6 +102,12 @@ std::vector<const DealDesk *> DealFile::desks() const
     return tables;
 }
 
+void DealFile::forgetQueries(const std::string &user)
+{
+    for (Desk &d : desks_)
+        d.lastFile.erase(user);
+}
+
 DealFile::Desk &DealFile::deskOf(const DealDesk &desk)
 {
     return const_cast<Desk &>(static_cast<const DealFile &>(*this).deskOf(desk));
@@ -116,7 +122,7 @@ const DealFile::Desk &DealFile::deskOf(const DealDesk &desk) const
     return desks_.front();
 }
 
-bool DealFile::load(const std::string &folder, std::string &error)
+bool DealFile::load(const std::string &folder, const GatewayData &people, std::string &error)
 {
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     std::string names;
@@ -162,6 +168,11 @@ bool DealFile::load(const std::string &folder, std::string &error)
         const std::string ticket = t.cell(r, "ticket");
         d.buyer = {t.cell(r, "buyerUser"), t.cell(r, "buyer"), ticket, t.cell(r, "buyer")};
         d.seller = {t.cell(r, "sellerUser"), t.cell(r, "seller"), ticket, t.cell(r, "seller")};
+        // The sample's people dealt them, whoever holds their IDs now.
+        for (DealParty *p : {&d.buyer, &d.seller}) {
+            const GatewayUser *u = p->user.empty() ? nullptr : people.findUser(p->user);
+            p->number = u ? u->userNumber : std::string();
+        }
         // Nobody is logged in yet: nothing goes out.
         std::vector<Envelope> none;
         dealMade(table, d, false, none);
@@ -194,7 +205,7 @@ RecordBuilder DealFile::ownDeal(const Desk &desk, const Deal &d, bool buyerSide,
 {
     const DealParty &me = buyerSide ? d.buyer : d.seller;
     const DealParty &other = buyerSide ? d.seller : d.buyer;
-    const GatewayUser *u = me.user.empty() ? nullptr : logic_.data().findUser(me.user);
+    const GatewayUser *u = me.user.empty() ? nullptr : logic_.data().findPerson(me.user, me.number);
     char notional[32];
     std::snprintf(notional, sizeof notional, "%*.2f", int(desk.lineNotional.width),
                   desk.table->notional(d));
@@ -241,13 +252,20 @@ std::string DealFile::line(const DealDesk &table, const Deal &d, bool buyerSide,
     return record.size() < header ? std::string() : record.substr(header);
 }
 
-int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
+int DealFile::dealMade(const DealDesk &table, const Deal &dealt, bool sellerFirst,
                        std::vector<Envelope> &out)
 {
     long long number = 0;
     // Every way of dealing asks hasNumberLeft() before it deals.
     if (!dealNumbers_.next(number))
         return 0;
+    Deal d = dealt;
+    for (DealParty *p : {&d.buyer, &d.seller}) {
+        const GatewayUser *u =
+            p->user.empty() || !p->number.empty() ? nullptr : logic_.data().findUser(p->user);
+        if (u)
+            p->number = u->userNumber;
+    }
     Desk &desk = deskOf(table);
     const int dealNumber = static_cast<int>(number);
     desk.made.push_back(DayDeal{d, dealNumber, sellerFirst});
@@ -262,8 +280,7 @@ int DealFile::dealMade(const DealDesk &table, const Deal &d, bool sellerFirst,
         if (party.user.empty())
             continue;
         // The exact amount: a deal of 2.5億 uses 25 000, not 30 000.
-        lowerQuota(party.user, table.quotaOf(d),
-                   std::llround(table.notional(d) * kQuotaUnitsPerYi));
+        lowerQuota(party, table.quotaOf(d), std::llround(table.notional(d) * kQuotaUnitsPerYi));
         if (table.ownDeal)
             logic_.push(party.user, ownDeal(desk, d, buyerSide, dealNumber), out);
     }
@@ -320,17 +337,20 @@ void DealFile::recount()
                 if (desk.table->ownDeal)
                     keep(desk, party, line(*desk.table, m.deal, buyerSide, m.number));
                 if (!party.user.empty())
-                    lowerQuota(party.user, desk.table->quotaOf(m.deal),
+                    lowerQuota(party, desk.table->quotaOf(m.deal),
                                std::llround(desk.table->notional(m.deal) * kQuotaUnitsPerYi));
             }
         }
 }
 
-// One line per deal: number, seller first (1/0), the desk's fields, then the
-// buyer and the seller (user, firm, ticket, shown firm, shown ticket).
+// One line per deal: number, seller first (1/0), the buyer's and the
+// seller's user number, the desk's fields, then the buyer and the seller
+// (user, firm, ticket, shown firm, shown ticket). A line of a day store
+// written before korzgw kept the numbers has none.
 std::string DealFile::dayLine(const DealDesk &desk, const DayDeal &m)
 {
-    std::vector<std::string> f{std::to_string(m.number), m.sellerFirst ? "1" : "0"};
+    std::vector<std::string> f{std::to_string(m.number), m.sellerFirst ? "1" : "0",
+                               m.deal.buyer.number, m.deal.seller.number};
     for (const std::string &v : desk.dayFields(m.deal))
         f.push_back(v);
     for (const DealParty *p : {&m.deal.buyer, &m.deal.seller})
@@ -359,19 +379,29 @@ bool DealFile::readDay(Desk &desk, const std::vector<std::string> &lines,
     std::vector<std::string> f;
     for (const std::string &line : lines) {
         DayDeal m;
-        if (!DayStore::split(line, count, f) || !digitsOf(f[0], 6) ||
+        // With the parties' numbers, or (an older line) without.
+        const bool numbered = DayStore::splitAll(line, f) && f.size() == count + 2;
+        const size_t fields = numbered ? 4 : 2;
+        if ((!numbered && !DayStore::split(line, count, f)) || !digitsOf(f[0], 6) ||
             (f[1] != "0" && f[1] != "1") ||
-            !table.readDay(std::vector<std::string>(f.begin() + 2, f.end() - 10), m.deal)) {
+            (numbered &&
+             ((!f[2].empty() && !allDigits(f[2])) || (!f[3].empty() && !allDigits(f[3])))) ||
+            !table.readDay(std::vector<std::string>(f.begin() + long(fields), f.end() - 10),
+                           m.deal)) {
             error = std::string("not ") + table.dayName + ": [" + line + "]";
             return false;
         }
         m.number = std::atoi(f[0].c_str());
         m.sellerFirst = f[1] == "1";
-        const size_t parties = count - 10;
+        const size_t parties = f.size() - 10;
         m.deal.buyer =
             DealParty{f[parties], f[parties + 1], f[parties + 2], f[parties + 3], f[parties + 4]};
         m.deal.seller = DealParty{f[parties + 5], f[parties + 6], f[parties + 7], f[parties + 8],
                                   f[parties + 9]};
+        if (numbered) {
+            m.deal.buyer.number = f[2];
+            m.deal.seller.number = f[3];
+        }
         kept.push_back(m);
     }
     Desk *d = &desk;
@@ -453,13 +483,15 @@ void DealFile::dropSamplesNumberedTwice()
 
 void DealFile::keep(Desk &desk, const DealParty &party, const std::string &line)
 {
-    const GatewayUser *u = party.user.empty() ? nullptr : logic_.data().findUser(party.user);
-    desk.kept.push_back({party.firm, u ? u->userNumber : std::string(), line});
+    // His deal query lists it, a later person of his ID's does not.
+    const GatewayUser *u =
+        party.user.empty() || !party.number.empty() ? nullptr : logic_.data().findUser(party.user);
+    desk.kept.push_back({party.firm, u ? u->userNumber : party.number, line});
 }
 
-void DealFile::lowerQuota(const std::string &user, size_t index, long long units)
+void DealFile::lowerQuota(const DealParty &party, size_t index, long long units)
 {
-    GatewayUser *u = logic_.mutableData().findUser(user);
+    GatewayUser *u = logic_.mutableData().findPerson(party.user, party.number);
     if (!u)
         return;
     if (u->quotaUsed.size() <= index)

@@ -39,9 +39,10 @@ class DealFile
     DealFile(ExchangeLogic &logic, const std::vector<const DealDesk *> &desks);
 
     // The rate index names (base/korzfrate) and the sample deals of every
-    // desk (deals.csv with the columns buyerUser and sellerUser) of the
+    // desk (deals.csv with the columns buyerUser and sellerUser, the
+    // sample's people: users.csv of the folder as people gives them) of the
     // folder. False with a reason for a file or line it cannot read.
-    bool load(const std::string &folder, std::string &error);
+    bool load(const std::string &folder, const GatewayData &people, std::string &error);
     // The deal queries' handlers, the deal files in the catalog and the day
     // store's sections.
     void install(FileCatalog &catalog);
@@ -50,9 +51,10 @@ class DealFile
     // would deal is refused (kNumbersUsedUp) otherwise.
     bool hasNumberLeft() const { return dealNumbers_.hasLeft(); }
     // A deal of the desk was made: each party's line is kept under a new
-    // deal number, the quota the deal uses lowered, and a logged-in party
-    // gets the desk's own deal; the seller's first with sellerFirst (the
-    // quote's owner before the taker). The deal number (0: none left,
+    // deal number (and the person he is: a party without his number is the
+    // user of his ID now), the quota the deal uses lowered, and a logged-in
+    // party gets the desk's own deal; the seller's first with sellerFirst
+    // (the quote's owner before the taker). The deal number (0: none left,
     // nothing dealt).
     int dealMade(const DealDesk &desk, const Deal &deal, bool sellerFirst,
                  std::vector<Envelope> &out);
@@ -77,6 +79,9 @@ class DealFile
                   long long &rate, bool onBooks = false) const;
     // The desks whose deals are here.
     std::vector<const DealDesk *> desks() const;
+    // A removed user's answers of his deal queries: no later user of his ID
+    // gets them.
+    void forgetQueries(const std::string &user);
     // The buyer and the seller a deal's line in the day store names (its
     // last fields, whatever came before them); false for a line without.
     static bool dayParties(const std::string &line, DealParty &buyer, DealParty &seller);
@@ -127,7 +132,7 @@ class DealFile
     static std::string dayLine(const DealDesk &desk, const DayDeal &deal);
     bool readDay(Desk &desk, const std::vector<std::string> &lines, std::function<void()> &take,
                  std::string &error);
-    void lowerQuota(const std::string &user, size_t index, long long units);
+    void lowerQuota(const DealParty &party, size_t index, long long units);
     void useBetween(const Deal &deal, size_t quota, long long units);
     static void noteRate(Desk &desk, const Deal &deal);
     void answerQuery(Desk &desk, const Request &req, std::vector<Envelope> &out);

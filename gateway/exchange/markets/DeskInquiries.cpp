@@ -727,18 +727,33 @@ bool DeskInquiries::withdraw(const InquiryAnswerer &who, const std::string &tick
                 if (q.ticket == ticket && cp.firm == who.firm && q.answerer.user == who.user &&
                     (q.state == InquiryQuote::State::Live ||
                      q.state == InquiryQuote::State::Expired)) {
-                    q.state = InquiryQuote::State::Withdrawn;
-                    kept(inq);
-                    logic_.push(inq.user,
-                                logic_.record(f_.withdrawn, inq.formID, "0000")
-                                    .set(f_.withdrawnInquiryNo, inq.inquiryNo)
-                                    .set(f_.withdrawnSerial, cp.serial)
-                                    .set(f_.withdrawnTicket, q.ticket),
-                                out);
+                    withdrawQuote(inq, cp, q, out);
                     return true;
                 }
     error = "no quote " + ticket + " of " + who.firm + " to withdraw";
     return false;
+}
+
+void DeskInquiries::withdrawQuote(DeskInquiry &inq, const InquiryCounterparty &cp, InquiryQuote &q,
+                                  std::vector<Envelope> &out)
+{
+    q.state = InquiryQuote::State::Withdrawn;
+    kept(inq);
+    logic_.push(inq.user,
+                logic_.record(f_.withdrawn, inq.formID, "0000")
+                    .set(f_.withdrawnInquiryNo, inq.inquiryNo)
+                    .set(f_.withdrawnSerial, cp.serial)
+                    .set(f_.withdrawnTicket, q.ticket),
+                out);
+}
+
+void DeskInquiries::answererRemoved(const std::string &user, std::vector<Envelope> &out)
+{
+    for (DeskInquiry &inq : inquiries_)
+        for (InquiryCounterparty &cp : inq.counterparties)
+            for (InquiryQuote &q : cp.quotes)
+                if (q.answerer.user == user && q.state == InquiryQuote::State::Live)
+                    withdrawQuote(inq, cp, q, out);
 }
 
 bool DeskInquiries::decline(const InquiryAnswerer &who, const std::string &serial, bool refuse,

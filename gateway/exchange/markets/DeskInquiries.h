@@ -115,6 +115,10 @@ class DeskInquiries
     // By ticket alone: the answerer's tickets are his own numbers.
     bool withdraw(const InquiryAnswerer &who, const std::string &ticket, std::vector<Envelope> &out,
                   std::string &error);
+    // A removed user's live quotes are withdrawn as he would withdraw them,
+    // so that no inquirer deals with a person korzgw no longer has (nor with
+    // a later one of his ID).
+    void answererRemoved(const std::string &user, std::vector<Envelope> &out);
     // Declines to quote (refuse false) or refuses the inquiry: 1104.
     bool decline(const InquiryAnswerer &who, const std::string &serial, bool refuse,
                  std::vector<Envelope> &out, std::string &error);
@@ -222,6 +226,9 @@ class DeskInquiries
     static bool validAmount(const std::string &text);
 
   private:
+    // The quote leaves the inquiry as withdrawn: 1109 to the inquirer.
+    void withdrawQuote(DeskInquiry &inq, const InquiryCounterparty &cp, InquiryQuote &q,
+                       std::vector<Envelope> &out);
     // The instrument as the open inquiries command shows it: its fields'
     // texts, trimmed, between blanks.
     std::string shownInstrument(const std::string &instrument) const;
