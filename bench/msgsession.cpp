@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "BenchSettings.h"
+#include "QuickfixInitiator.h"
 #include "Verdict.h"
 #include "dllkorzclir.h"
 
@@ -238,14 +239,8 @@ struct World {
                 return false;
             }
 
-            std::stringstream ini;
-            ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
-                << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
-                << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
-                << "UseLocalTime=Y\nUseDataDictionary=N\n"
-                << "CheckLatency=N\nFileStorePath=" << dir << "/qfstore\nFileLogPath=" << dir
-                << "/qflog\n[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFINIT\n"
-                << "TargetCompID=korzMsgSvr\n";
+            std::stringstream ini(korzbench::quickfixInitiatorIni(
+                port, dir + "/qfstore", dir + "/qflog", "QFINIT", "korzMsgSvr"));
             iniSettings.reset(new FIX::SessionSettings(ini));
             iniStore.reset(new FIX::FileStoreFactory(*iniSettings));
             iniLog.reset(new FIX::FileLogFactory(*iniSettings));

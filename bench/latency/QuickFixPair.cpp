@@ -1,5 +1,6 @@
 #include "QuickFixPair.h"
 
+#include "../QuickfixInitiator.h"
 #include "FreePort.h"
 
 #include <quickfix/Application.h>
@@ -145,14 +146,9 @@ bool QuickFixPair::start(std::string &error)
             return false;
         }
 
-        std::stringstream ini;
-        ini << "[DEFAULT]\nConnectionType=initiator\nSocketConnectHost=127.0.0.1\n"
-            << "SocketConnectPort=" << port << "\nHeartBtInt=30\nReconnectInterval=1\n"
-            << "SocketNodelay=Y\nStartTime=00:00:00\nEndTime=00:00:00\n"
-            << "UseLocalTime=Y\nUseDataDictionary=N\n"
-            << "CheckLatency=N\nResetOnLogon=Y\nFileStorePath=" << d.dir
-            << "/qfinitiator\nFileLogPath=" << d.dir << "/qfinilog\n"
-            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=QFCLIENT\nTargetCompID=QFGW\n";
+        std::stringstream ini(korzbench::quickfixInitiatorIni(port, d.dir + "/qfinitiator",
+                                                              d.dir + "/qfinilog", "QFCLIENT",
+                                                              "QFGW", "ResetOnLogon=Y\n"));
         d.iniSettings.reset(new FIX::SessionSettings(ini));
         d.iniStore.reset(new FIX::FileStoreFactory(*d.iniSettings));
         d.iniLog.reset(new FIX::FileLogFactory(*d.iniSettings));
