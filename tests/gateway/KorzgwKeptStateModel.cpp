@@ -1568,7 +1568,8 @@ rc::detail::TestParams params()
 using Row = std::vector<std::shared_ptr<const Command>>;
 
 // Commands run in their order from the sample's state, once (a sequence a
-// run or an issue found): the first that fails is said as the model says it.
+// long run found, or one seen failing by hand): the first that fails is said
+// as the model says it.
 std::string runRow(const Row &row)
 {
     rc::detail::TestMetadata metadata;
