@@ -81,17 +81,8 @@ std::string storeDirOf(const std::string &path);
 // errno is then its number. A point that kills ends korzgw here.
 bool faultAt(const std::string &path, const char *step)
 {
-    // Once, before the first point is asked (libfiu's own state).
-    static const bool ready = fiu_init(0) == 0;
-    if (!ready)
-        return false;
     const StoreName *name = storeName(path);
-    const std::string point = std::string(name ? name->name : "other") + "/" + step;
-    if (fiu_fail(("store/die/" + point).c_str())) {
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(137);
-    }
-    const int failure = fiu_fail(("store/fail/" + point).c_str());
+    const int failure = storeFault(std::string(name ? name->name : "other") + "/" + step);
     if (failure)
         errno = failure;
     return failure != 0;
@@ -273,6 +264,15 @@ const std::vector<StoreName> &storeNames()
         {"profiles/USER.tar.gz", StoreUse::Profile, kProfileBound},
         {"profiles/USER.tar.gz.part", StoreUse::Temporary, 0},
         {"profiles/USER.tar.gz.removed", StoreUse::Removed, 0},
+        {"korzgw.db", StoreUse::Database, 0},
+        {"korzgw.db-wal", StoreUse::Database, 0},
+        {"korzgw.db-shm", StoreUse::Database, 0},
+        {"korzgw.db-journal", StoreUse::Database, 0},
+        {"korzgw.db.new", StoreUse::Database, 0},
+        {"korzgw.db.new-wal", StoreUse::Database, 0},
+        {"korzgw.db.new-shm", StoreUse::Database, 0},
+        {"korzgw.db.new-journal", StoreUse::Database, 0},
+        {"older-tables-N", StoreUse::TakenOver, 0},
         {"SESSION.body", StoreUse::Session, 0},
         {"SESSION.header", StoreUse::Session, 0},
         {"SESSION.seqnums", StoreUse::Session, 0},
@@ -531,6 +531,17 @@ bool setAsideDurably(const std::string &path, const std::string &aside, std::str
     return true;
 }
 
+bool storeEntryThere(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool syncStoreFolder(const std::string &folder, std::string &why)
+{
+    return syncFolderOf(folder + "/.", why);
+}
+
 bool storeFolderFiles(const std::string &folder, const std::string &tail,
                       std::vector<std::string> &names, std::string &why)
 {
@@ -572,6 +583,25 @@ bool writeWhole(int fd, const std::string &bytes, long long at)
         done += size_t(n);
     }
     return true;
+}
+
+int storeFault(const std::string &point)
+{
+    // Once, before the first point is asked (libfiu's own state).
+    static const bool ready = fiu_init(0) == 0;
+    if (!ready)
+        return 0;
+    if (fiu_fail(("store/die/" + point).c_str())) {
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(137);
+    }
+    return fiu_fail(("store/fail/" + point).c_str());
+}
+
+void tearStore(const std::string &storeDir, const std::string &why)
+{
+    std::lock_guard<std::mutex> lock(tornMutex);
+    tornStores.emplace(storeDir, why);
 }
 
 bool enableFaultControl(const std::string &base, std::string &why)

@@ -53,6 +53,13 @@ enum class StoreUse {
     // What a removed user's profile is renamed to: whatever had the name
     // goes (a link itself, never what it names); read by nobody.
     Removed,
+    // korzgw's database and the files SQLite keeps beside it (its log, the
+    // log's index), opened by SQLite through korzgw's own VFS once they are
+    // checked here; and the database made anew under its temporary name.
+    Database,
+    // What an older store's tables are moved to once the database has
+    // taken them over: a folder of its own, named after the moment.
+    TakenOver,
 };
 
 // A name in korzgw's store folder: USER stands for a user's ID, SESSION for
@@ -172,6 +179,13 @@ bool setAsideDurably(const std::string &path, const std::string &aside, std::str
 // next start goes on from what is on disk.
 std::string tornStore(const std::string &storeDir);
 
+// Whether anything (a file, a folder, a link) has this name in korzgw's
+// store.
+bool storeEntryThere(const std::string &path);
+// A folder of korzgw's store synced (what was renamed into it is there after
+// a crash): false with the reason.
+bool syncStoreFolder(const std::string &folder, std::string &why);
+
 // The names of the plain files of a folder of korzgw's store (the profiles)
 // that end in the tail; false with the reason when it cannot be read. A
 // missing folder holds none.
@@ -183,6 +197,14 @@ bool storeFolderFiles(const std::string &folder, const std::string &tail,
 // filling disk makes, is followed by another, which says why it took no
 // more. False with errno set.
 bool writeWhole(int fd, const std::string &bytes, long long at = -1);
+
+// A fault point of korzgw's store, named as above or "db/STEP" (the
+// database's, KeptVfs): the number "store/fail/POINT" fails the step with
+// (0 while it is off); "store/die/POINT" kills korzgw (SIGKILL) here.
+int storeFault(const std::string &point);
+// Marks the store torn (see tornStore()) for a step whose outcome on disk is
+// not known.
+void tearStore(const std::string &storeDir, const std::string &why);
 
 // Lets a test switch the store's fault points of this process on and off
 // at run time: the named pipes BASE-PID.in and BASE-PID.out, which fiu-ctrl
