@@ -141,7 +141,7 @@ bool ExchangeAssembly::build(std::string &error)
     catalog_.reset(new FileCatalog(sample + "/files"));
     catalog_->setLog(logLine);
     if (kept_) {
-        profiles_.reset(new StoredProfiles(logic_->data(), *kept_, logLine));
+        profiles_.reset(new StoredProfiles(logic_->data(), *kept_));
         catalog_->keepProfiles(profiles_->profiles());
     }
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));

@@ -7,34 +7,34 @@
 namespace korzgw
 {
 
-StoredProfiles::StoredProfiles(const GatewayData &data, KeptTables &kept, Log log)
-    : data_(data), kept_(kept), log_(std::move(log))
+StoredProfiles::StoredProfiles(const GatewayData &data, KeptTables &kept)
+    : data_(data), kept_(kept)
 {
 }
 
 FileCatalog::Profiles StoredProfiles::profiles()
 {
     FileCatalog::Profiles p;
-    p.load = [this](const std::string &user, std::string &bytes) { return load(user, bytes); };
+    p.load = [this](const std::string &user, std::string &bytes, std::string &why) {
+        return load(user, bytes, why);
+    };
     p.store = [this](const std::string &user, const std::string &bytes, std::string &why) {
         return store(user, bytes, why);
     };
     return p;
 }
 
-std::string StoredProfiles::load(const std::string &user, std::string &bytes)
+std::string StoredProfiles::load(const std::string &user, std::string &bytes, std::string &why)
 {
     bytes.clear();
     const GatewayUser *u = data_.findUser(user);
     if (!u)
         return FileStatus::NoProfile;
     bool there = false;
-    std::string why;
     // One korzgw holds and cannot read is a failed transfer, never "none":
     // the client would take the default over its folder.
     if (!kept_.profile(personOf(*u), bytes, there, why)) {
-        if (log_)
-            log_("profile of " + user + " not sent: " + kept_.path() + ": " + why);
+        why = kept_.path() + ": " + why;
         bytes.clear();
         return FileStatus::NotSent;
     }

@@ -19,10 +19,8 @@ namespace korzgw
 class StoredProfiles
 {
   public:
-    using Log = std::function<void(const std::string &)>;
-
     // The users and the database must outlive this one.
-    StoredProfiles(const GatewayData &data, KeptTables &kept, Log log = {});
+    StoredProfiles(const GatewayData &data, KeptTables &kept);
 
     // The catalog's way to them.
     FileCatalog::Profiles profiles();
@@ -36,12 +34,11 @@ class StoredProfiles
                           std::map<PersonKey, std::string> &profiles, std::string &error);
 
   private:
-    std::string load(const std::string &user, std::string &bytes);
+    std::string load(const std::string &user, std::string &bytes, std::string &why);
     bool store(const std::string &user, const std::string &bytes, std::string &why);
 
     const GatewayData &data_;
     KeptTables &kept_;
-    Log log_;
 };
 
 } // namespace korzgw

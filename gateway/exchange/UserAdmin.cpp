@@ -217,10 +217,12 @@ bool UserAdmin::start(const KeptSource &source, std::string &error)
     } else if (!source.older.empty()) {
         if (!readOlder(source.olderTable("users.csv"), users, day, error))
             return false;
-        if (day.empty())
+    }
+    // Without a kept table: the sample's users of today.
+    if (day.empty()) {
+        if (!kept_)
             return true;
-    } else {
-        return true;
+        users = logic_.data().users();
     }
     for (const GatewayUser &u : users)
         if (!logic_.data().findFirm(u.firm)) {

@@ -74,7 +74,11 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
     if (code == profileCode()) {
         if (!profiles_.load || user.empty() || user.size() > kLongestUser)
             return FileStatus::NoProfile;
-        return profiles_.load(user, bytes);
+        std::string why;
+        const std::string status = profiles_.load(user, bytes, why);
+        if (status == FileStatus::NotSent)
+            log("profile of " + user + " not sent: " + why);
+        return status;
     }
     auto typed = typedFiles_.find(code);
     if (typed != typedFiles_.end()) {

@@ -43,11 +43,12 @@ class FileCatalog
     explicit FileCatalog(std::string filesDir);
 
     // Where the users' profiles are kept: a user's stored one (its bytes,
-    // and FileStatus::Ok, NoProfile when none is stored, NotSent when it
-    // cannot be read), and an upload stored for him (true once it is kept,
-    // else false with why).
+    // and FileStatus::Ok, NoProfile when none is stored, NotSent with why
+    // when it cannot be read), and an upload stored for him (true once it is
+    // kept, else false with why).
     struct Profiles {
-        std::function<std::string(const std::string &user, std::string &bytes)> load;
+        std::function<std::string(const std::string &user, std::string &bytes, std::string &why)>
+            load;
         std::function<bool(const std::string &user, const std::string &bytes, std::string &why)>
             store;
     };

@@ -33,7 +33,8 @@ bool readFileIfThere(const std::string &path, std::string &bytes, bool &there, s
 // What korzgw does with a file of its store.
 enum class StoreUse {
     // Read whole at the start when it is there, replaced whole through its
-    // temporary file (the day store is appended to as well).
+    // temporary file (the day store is appended to as well); an older
+    // store's tables, read once when the database takes them over.
     Table,
     // A table's temporary file: made fresh (whatever is there by its name is
     // removed first, never written through), written, renamed over its table.
@@ -50,15 +51,15 @@ enum class StoreUse {
     // What a day store korzgw cannot read is renamed to when it is set
     // aside; a name taken by anything is left as it is.
     Aside,
-    // What a removed user's profile is renamed to: whatever had the name
-    // goes (a link itself, never what it names); read by nobody.
-    Removed,
     // korzgw's database and the files SQLite keeps beside it (its log, the
     // log's index), opened by SQLite through korzgw's own VFS once they are
     // checked here; and the database made anew under its temporary name.
     Database,
-    // What an older store's tables are moved to once the database has
-    // taken them over: a folder of its own, named after the moment.
+    // A file of an older store that korzgw never opens: moved with the
+    // older store's tables once the database has taken them over.
+    OlderFile,
+    // What an older store's files are moved to then: a folder of its own,
+    // named after the moment.
     TakenOver,
 };
 
@@ -69,9 +70,6 @@ struct StoreName {
     StoreUse use;
     // The most korzgw reads of it (0: korzgw reads none of it).
     size_t bound;
-    // A table's column naming users: a user's removal takes his rows (a
-    // name with USER goes with him too).
-    const char *userColumn = nullptr;
 };
 // Every name korzgw reads or writes in its store, and no other.
 const std::vector<StoreName> &storeNames();

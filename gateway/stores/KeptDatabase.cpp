@@ -34,9 +34,18 @@ KeptDatabase::Statement::~Statement()
     }
 }
 
-KeptDatabase::Statement &KeptDatabase::Statement::bind(int index, const std::string &bytes)
+KeptDatabase::Statement &KeptDatabase::Statement::bind(int index, const std::string &text)
 {
-    // A blob even when empty: an empty text is no NULL.
+    // Byte for byte: SQLite keeps a text's bytes as they are, Big5 too.
+    if (stmt_ && sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT) !=
+                     SQLITE_OK)
+        db_.failed(db_.error(sqlite3_errcode(db_.db_)));
+    return *this;
+}
+
+KeptDatabase::Statement &KeptDatabase::Statement::bindBlob(int index, const std::string &bytes)
+{
+    // A blob even when empty: an empty one is no NULL.
     if (stmt_ && sqlite3_bind_blob(stmt_, index, bytes.data(), int(bytes.size()),
                                    SQLITE_TRANSIENT) != SQLITE_OK)
         db_.failed(db_.error(sqlite3_errcode(db_.db_)));
@@ -46,14 +55,6 @@ KeptDatabase::Statement &KeptDatabase::Statement::bind(int index, const std::str
 KeptDatabase::Statement &KeptDatabase::Statement::bind(int index, long long value)
 {
     if (stmt_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
-        db_.failed(db_.error(sqlite3_errcode(db_.db_)));
-    return *this;
-}
-
-KeptDatabase::Statement &KeptDatabase::Statement::bindText(int index, const std::string &text)
-{
-    if (stmt_ && sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT) !=
-                     SQLITE_OK)
         db_.failed(db_.error(sqlite3_errcode(db_.db_)));
     return *this;
 }
@@ -112,15 +113,25 @@ void KeptDatabase::failed(const std::string &why)
         failure_ = why;
 }
 
+std::string KeptDatabase::damagedPage(long long page)
+{
+    return "its page " + std::to_string(page) +
+           " does not hold what korzgw wrote there (the page's checksum differs)";
+}
+
 std::string KeptDatabase::error(int rc) const
 {
+    const int injected = KeptVfs::takeLastError();
     if (const long long page = KeptVfs::takeDamagedPage())
-        return "its page " + std::to_string(page) +
-               " does not hold what korzgw wrote there (the page's checksum differs)";
+        return damagedPage(page);
     std::string said = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    // The system's error where the step that failed was the system's.
     const int primary = rc & 0xFF;
-    const int system = db_ ? sqlite3_system_errno(db_) : 0;
+    if (primary == SQLITE_CORRUPT)
+        return "its structure is damaged (" + said + ")";
+    // The system's error where the step that failed was the system's.
+    int system = db_ ? sqlite3_system_errno(db_) : 0;
+    if (!system)
+        system = injected;
     if (system && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
         said += " (" + std::string(std::strerror(system)) + ")";
     return said;
@@ -137,6 +148,10 @@ bool KeptDatabase::exec(const char *sql, std::string &why)
 
 KeptDatabase::Statement KeptDatabase::statement(const char *sql)
 {
+    if (!db_) {
+        failed("the database " + path_ + " is not open");
+        return Statement(*this, nullptr);
+    }
     sqlite3_stmt *&stmt = statements_[sql];
     if (!stmt && db_ &&
         sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
@@ -188,6 +203,10 @@ bool KeptDatabase::checkWhole(std::string &why)
     }
     if (!failure_.empty()) {
         why = failure_;
+        return false;
+    }
+    if (const long long page = KeptVfs::takeDamagedPage()) {
+        why = damagedPage(page);
         return false;
     }
     if (problems.size() != 1 || problems.front() != "ok") {
@@ -271,6 +290,16 @@ bool KeptDatabase::make(const std::string &temp, const std::vector<std::string> 
                         long long version, const std::function<bool()> &fill, std::string &why)
 {
     failure_.clear();
+    // What lies by the database's own names refuses it before anything is
+    // made: it is not to be renamed over, nor opened beside it.
+    std::string reason;
+    for (const std::string &file :
+         {path_, path_ + kBeside[0], path_ + kBeside[1], path_ + kBeside[2]})
+        if (checkStoreFile(file, reason) != StoreRead::Missing) {
+            why = "cannot make the database " + path_ + ": " + file + " is there (" +
+                  (reason.empty() ? std::string("a file") : reason) + ")";
+            return false;
+        }
     // A temporary database is made fresh: whatever had its names goes (a
     // link itself, never what it names).
     for (const std::string &file :
@@ -279,7 +308,6 @@ bool KeptDatabase::make(const std::string &temp, const std::vector<std::string> 
             why = "cannot make " + temp + ": cannot remove " + file + ": " + std::strerror(errno);
             return false;
         }
-    std::string reason;
     bool made = connect(temp, true, reason);
     if (made) {
         // The schema and its version, then what fill writes: one transaction.
@@ -370,6 +398,14 @@ bool KeptDatabase::change(const std::function<bool()> &fill, std::string &why)
     if (!checkpoint(reason) && log_)
         log_(reason + "; the log keeps what the database file lacks");
     return true;
+}
+
+void KeptDatabase::accept()
+{
+    accepted_ = true;
+    std::string why;
+    if (db_ && !checkpoint(why) && log_)
+        log_(why + "; the log keeps what the database file lacks");
 }
 
 void KeptDatabase::close()

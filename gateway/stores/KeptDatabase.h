@@ -20,7 +20,8 @@ class KeptDatabase
 {
   public:
     // A prepared statement of the database: bound, stepped through its rows.
-    // Texts go in and out as blobs, byte for byte (Big5, any byte).
+    // Texts go in and out byte for byte (Big5, any byte), as texts: an
+    // operator's query compares them so.
     class Statement
     {
       public:
@@ -32,10 +33,9 @@ class KeptDatabase
         {
             other.stmt_ = nullptr;
         }
-        Statement &bind(int index, const std::string &bytes);
+        Statement &bind(int index, const std::string &text);
+        Statement &bindBlob(int index, const std::string &bytes);
         Statement &bind(int index, long long value);
-        // A text SQL compares as text (a blob never equals a text).
-        Statement &bindText(int index, const std::string &text);
         // The next row: false at the end or on an error (the database's
         // failure then says why).
         bool row();
@@ -77,9 +77,10 @@ class KeptDatabase
     bool make(const std::string &temp, const std::vector<std::string> &schema, long long version,
               const std::function<bool()> &fill, std::string &why);
     bool isOpen() const { return db_ != nullptr; }
-    // The start is accepted: from now on the log goes into the database
-    // after every commit, and at close, when the log is removed.
-    void accept() { accepted_ = true; }
+    // The start is accepted: what the log holds (of a korzgw that was
+    // killed) goes into the database file now, after every commit and at
+    // close, when the log is removed.
+    void accept();
     // Closes it; a refused start removes the log files it made itself.
     void close();
 
@@ -105,6 +106,7 @@ class KeptDatabase
     // The connection's error in words, the damaged page or the system's
     // error with it.
     std::string error(int rc) const;
+    static std::string damagedPage(long long page);
     bool checkpoint(std::string &why);
     bool checkWhole(std::string &why);
 

@@ -23,32 +23,32 @@ const std::vector<std::string> &schema()
         return q;
     }();
     static const std::vector<std::string> statements = {
-        "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)",
-        "CREATE TABLE persons(firm BLOB NOT NULL, number BLOB NOT NULL, id BLOB NOT NULL, "
-        "password BLOB NOT NULL, disabled INTEGER NOT NULL CHECK(disabled IN (0, 1)), "
-        "login_kind BLOB NOT NULL CHECK(login_kind IN (X'4E', X'46')), "
-        "user_type BLOB NOT NULL, user_name BLOB NOT NULL, "
-        "pending INTEGER NOT NULL CHECK(pending IN (0, 1)), next_user_type BLOB NOT NULL, "
-        "next_status BLOB NOT NULL CHECK(next_status IN (X'', X'41', X'53', X'46', X'44')), "
-        "e_last_name BLOB NOT NULL, e_first_name BLOB NOT NULL, tel_area BLOB NOT NULL, "
-        "tel_number BLOB NOT NULL, tel_ext BLOB NOT NULL, "
+        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        "CREATE TABLE persons(firm TEXT NOT NULL, number TEXT NOT NULL, id TEXT NOT NULL, "
+        "password TEXT NOT NULL, disabled INTEGER NOT NULL CHECK(disabled IN (0, 1)), "
+        "login_kind TEXT NOT NULL CHECK(login_kind IN ('N', 'F')), "
+        "user_type TEXT NOT NULL, user_name TEXT NOT NULL, "
+        "pending INTEGER NOT NULL CHECK(pending IN (0, 1)), next_user_type TEXT NOT NULL, "
+        "next_status TEXT NOT NULL CHECK(next_status IN ('', 'A', 'S', 'F', 'D')), "
+        "e_last_name TEXT NOT NULL, e_first_name TEXT NOT NULL, tel_area TEXT NOT NULL, "
+        "tel_number TEXT NOT NULL, tel_ext TEXT NOT NULL, "
         "removed INTEGER NOT NULL CHECK(removed IN (0, 1)), "
-        "CHECK(length(id) > 0 AND length(number) > 0), PRIMARY KEY(firm, number))",
+        "CHECK(id <> '' AND number <> ''), PRIMARY KEY(firm, number))",
         "CREATE UNIQUE INDEX live_ids ON persons(id) WHERE removed = 0",
-        "CREATE TABLE numbered(firm BLOB PRIMARY KEY, up_to INTEGER NOT NULL "
+        "CREATE TABLE numbered(firm TEXT PRIMARY KEY, up_to INTEGER NOT NULL "
         "CHECK(up_to BETWEEN 0 AND 99999))",
-        "CREATE TABLE trader_quotas(firm BLOB NOT NULL, number BLOB NOT NULL" + quotas +
+        "CREATE TABLE trader_quotas(firm TEXT NOT NULL, number TEXT NOT NULL" + quotas +
             ", PRIMARY KEY(firm, number), FOREIGN KEY(firm, number) REFERENCES persons(firm, "
             "number))",
-        "CREATE TABLE dealer_quotas(firm BLOB NOT NULL, dealer BLOB NOT NULL" + quotas +
+        "CREATE TABLE dealer_quotas(firm TEXT NOT NULL, dealer TEXT NOT NULL" + quotas +
             ", CHECK(firm <> dealer), PRIMARY KEY(firm, dealer))",
-        "CREATE TABLE suspended(firm BLOB NOT NULL, product TEXT NOT NULL "
-        "CHECK(product IN ('FRA', 'IRS', 'FOR', 'OPT')), dealer BLOB NOT NULL, "
+        "CREATE TABLE suspended(firm TEXT NOT NULL, product TEXT NOT NULL "
+        "CHECK(product IN ('FRA', 'IRS', 'FOR', 'OPT')), dealer TEXT NOT NULL, "
         "CHECK(firm <> dealer), PRIMARY KEY(firm, product, dealer))",
-        "CREATE TABLE ranges(firm BLOB PRIMARY KEY, fra INTEGER NOT NULL CHECK(fra BETWEEN 0 AND "
+        "CREATE TABLE ranges(firm TEXT PRIMARY KEY, fra INTEGER NOT NULL CHECK(fra BETWEEN 0 AND "
         "999), irs INTEGER NOT NULL CHECK(irs BETWEEN 0 AND 999), fwd INTEGER NOT NULL "
         "CHECK(fwd BETWEEN 0 AND 999), opt INTEGER NOT NULL CHECK(opt BETWEEN 0 AND 999))",
-        "CREATE TABLE profiles(firm BLOB NOT NULL, number BLOB NOT NULL, bytes BLOB NOT NULL "
+        "CREATE TABLE profiles(firm TEXT NOT NULL, number TEXT NOT NULL, bytes BLOB NOT NULL "
         "CHECK(length(bytes) BETWEEN 1 AND " +
             std::to_string(kProfileBound) +
             "), PRIMARY KEY(firm, number), FOREIGN KEY(firm, number) REFERENCES persons(firm, "
@@ -342,10 +342,7 @@ void KeptTables::putSuspended(const std::string &firm, const std::string &produc
     for (const std::string &dealer : dealers) {
         KeptDatabase::Statement put =
             db_.statement("INSERT INTO suspended(firm, product, dealer) VALUES(?, ?, ?)");
-        put.bind(1, firm).bind(3, dealer);
-        // The product as text: the schema's rule compares it so.
-        put.bindText(2, product);
-        put.run();
+        put.bind(1, firm).bind(2, product).bind(3, dealer).run();
     }
 }
 
@@ -365,7 +362,7 @@ void KeptTables::putProfile(const PersonKey &person, const std::string &bytes)
     db_.statement("INSERT OR REPLACE INTO profiles(firm, number, bytes) VALUES(?, ?, ?)")
         .bind(1, person.first)
         .bind(2, person.second)
-        .bind(3, bytes)
+        .bindBlob(3, bytes)
         .run();
 }
 

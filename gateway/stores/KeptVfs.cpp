@@ -296,7 +296,7 @@ int xCurrentTime(sqlite3_vfs *, double *now)
 // the platform's.
 int xGetLastError(sqlite3_vfs *, int size, char *out)
 {
-    const int failure = lastFailure.exchange(0);
+    const int failure = lastFailure.load();
     if (failure)
         return failure;
     return base->xGetLastError ? base->xGetLastError(base, size, out) : 0;
@@ -365,9 +365,9 @@ bool takeFailedSync()
     return failedSync.exchange(false);
 }
 
-int lastError()
+int takeLastError()
 {
-    return lastFailure.load();
+    return lastFailure.exchange(0);
 }
 
 } // namespace KeptVfs

@@ -34,10 +34,10 @@ const int kReservedBytes = 8;
 // What went wrong since the last call (each is cleared when asked): the
 // first page of a database file whose checksum did not hold (0: none), a
 // sync of the log or a journal that failed (what is on disk is then not
-// known), and the system's error of the last step that failed.
+// known), and the system's error of the last step a fault point failed.
 long long takeDamagedPage();
 bool takeFailedSync();
-int lastError();
+int takeLastError();
 
 } // namespace KeptVfs
 
