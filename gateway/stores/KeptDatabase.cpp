@@ -393,10 +393,6 @@ bool KeptDatabase::change(const std::function<bool()> &fill, std::string &why)
                                  "): the disk may hold it or not");
         return false;
     }
-    // The commit stands whatever becomes of its checkpoint: the log holds it
-    // until the next one.
-    if (!checkpoint(reason) && log_)
-        log_(reason + "; the log keeps what the database file lacks");
     return true;
 }
 

@@ -78,17 +78,19 @@ class KeptDatabase
               const std::function<bool()> &fill, std::string &why);
     bool isOpen() const { return db_ != nullptr; }
     // The start is accepted: what the log holds (of a korzgw that was
-    // killed) goes into the database file now, after every commit and at
-    // close, when the log is removed.
+    // killed) goes into the database file now, and at close, when the log is
+    // removed.
     void accept();
     // Closes it; a refused start removes the log files it made itself.
     void close();
 
-    // One transaction: fill's statements, committed, the log then written
-    // into the database file. False with the reason when the transaction
-    // could not be committed (nothing of it is in the database then), or
-    // when the sync of its commit failed: what is on disk is then not known,
-    // the store is torn (tornStore()) and korzgw stops before it answers.
+    // One transaction: fill's statements, committed (its pages written to
+    // the log and the log synced; the log goes into the database file at the
+    // next start, at close, and when it has grown to a thousand pages). False
+    // with the reason when the transaction could not be committed (nothing of
+    // it is in the database then), or when the sync of its commit failed:
+    // what is on disk is then not known, the store is torn (tornStore()) and
+    // korzgw stops before it answers.
     bool change(const std::function<bool()> &fill, std::string &why);
 
     // A statement of the connection, prepared once.

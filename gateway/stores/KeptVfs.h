@@ -1,12 +1,13 @@
 // The way korzgw's database reaches the disk: a thin layer over SQLite's own
 // (the platform's default VFS) that korzgw registers as "korzgw".
-// - Each step a commit takes is a fault point (libfiu, GatewayIo's
-//   storeFault()): "db/open" (a file of the database opened), "db/write" (a
-//   commit's pages written to the write-ahead log or a journal), "db/sync"
-//   (the log synced: the commit's point), "db/checkpoint" (the log's pages
-//   written into the database file, or it synced), "db/truncate" (a file
-//   cut, the log emptied after its checkpoint) and "db/delete" (the log or a
-//   journal removed).
+// - Each step of a commit and of a checkpoint is a fault point (libfiu,
+//   GatewayIo's storeFault()): "db/open" (a file of the database opened),
+//   "db/write" (a commit's pages written to the write-ahead log or a
+//   journal, the log's header first when it starts afresh), "db/sync" (the
+//   log synced: its header's when it starts afresh, then the commit's),
+//   "db/checkpoint" (the log's pages written into the database file, or it
+//   synced), "db/truncate" (a file cut to its size after a checkpoint) and
+//   "db/delete" (the log removed at a clean stop).
 // - Every page of the database file carries a checksum of its own in the
 //   page's last eight bytes (space the database keeps for it), written with
 //   the page and checked at every read: a page changed by anything but korzgw

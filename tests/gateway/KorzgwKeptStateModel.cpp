@@ -138,6 +138,13 @@ struct Model {
     std::set<std::string> gone;
     std::vector<std::array<std::string, 3>> gonePeople;
     Session session;
+    // korzgw's database log starts afresh at the next commit (korzgw started
+    // since the last commit, and took its log into the database file): its
+    // header is written and synced before the commit's pages.
+    bool logFresh = true;
+    // A commit since korzgw started: a clean stop has a log to take into
+    // the database file.
+    bool logHolds = false;
 
     bool taken(const std::string &id) const { return users.count(id) || others.count(id); }
     std::string nextNumber(const std::string &firm) const
@@ -719,31 +726,23 @@ void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
         profilesAsHeld(m, k);
 }
 
-// What a command writes of korzgw's store, each by its fault points' name:
-// the files it replaces together, in the order they are renamed, those it
-// sets aside after them, and which file carries the change (once it is
-// renamed, a restart has the change).
-struct Written {
-    Written(std::vector<std::string> f = {}, std::vector<std::string> a = {}, size_t c = 0,
-            bool moved = false)
-        : files(std::move(f)), asides(std::move(a)), carrier(c), asideMoved(moved)
-    {
-    }
-    bool any() const { return !files.empty() || !asides.empty(); }
-    // The steps of the file's write: a file set aside that is not there is
-    // not moved, and its folder not synced.
-    std::vector<std::string> steps(const std::string &file) const;
-
-    std::vector<std::string> files, asides;
-    size_t carrier;
-    bool asideMoved;
-};
-
-// A command that changes what korzgw keeps: what it writes, the answer it
-// expects when its write is done or refused, and what it sends (the answer
-// korzgw gave, in the form expect() names).
+// A command that changes what korzgw keeps: whether it commits a
+// transaction of korzgw's database, the answer it expects when its commit is
+// done or refused, and what it sends (the answer korzgw gave, in the form
+// expect() names).
 struct Change : Command {
-    virtual Written written(const Model &m) const = 0;
+    virtual bool commits(const Model &m) const = 0;
+    // What the change makes of the model once it is kept.
+    virtual void take(Model &m) const = 0;
+    void apply(Model &m) const override
+    {
+        const bool committed = commits(m);
+        take(m);
+        if (committed) {
+            m.logFresh = false;
+            m.logHolds = true;
+        }
+    }
     virtual std::string expect(const Model &m, bool refused) const = 0;
     virtual std::string send(const Model &m, Korzgw &k) const = 0;
     void run(const Model &m, Korzgw &k) const override
@@ -789,15 +788,12 @@ struct AddUser : Change {
     {
         return !typable(id) || !typable(name) ? "0002" : m.taken(id) ? "0014" : "0000";
     }
-    Written written(const Model &m) const override
-    {
-        return answer(m) == "0000" ? Written{{"users.csv"}} : Written{};
-    }
+    bool commits(const Model &m) const override { return answer(m) == "0000"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return refused ? "9002" : answer(m);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (answer(m) != "0000")
             return;
@@ -828,12 +824,12 @@ struct DeleteUser : Change {
     explicit DeleteUser(std::string i) : id(std::move(i)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    Written written(const Model &) const override { return {{"users.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override { m.users[id].deleting = true; }
+    void take(Model &m) const override { m.users[id].deleting = true; }
     std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
@@ -851,15 +847,12 @@ struct RenameUser : Change {
     RenameUser(std::string i, std::string n) : id(std::move(i)), name(std::move(n)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    Written written(const Model &) const override
-    {
-        return typable(name) ? Written{{"users.csv"}} : Written{};
-    }
+    bool commits(const Model &) const override { return typable(name); }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : typable(name) ? "0000" : "0002";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (!typable(name))
             return;
@@ -953,16 +946,13 @@ struct DeclareQuotas : Change {
     {
         return removed ? "01" : withinUse(quotas, m.users.at(id).used);
     }
-    // Both quota files are written, the trader quotas' carrying it.
-    Written written(const Model &) const override
-    {
-        return {{"dealerquotas.csv", "quotas.csv"}, {}, 1};
-    }
+    // Only a line taken is kept.
+    bool commits(const Model &m) const override { return verdict(m) == "00"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return declaration(verdict(m), refused);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (verdict(m) == "00")
             m.users[id].quotas = quotas;
@@ -1004,16 +994,12 @@ struct DeclareDealerQuotas : Change {
     {
         return counterparty == firm ? "01" : withinUse(quotas, m.usedBetween(firm, counterparty));
     }
-    // Both quota files are written, the dealer quotas' carrying it.
-    Written written(const Model &) const override
-    {
-        return {{"dealerquotas.csv", "quotas.csv"}, {}, 0};
-    }
+    bool commits(const Model &m) const override { return verdict(m) == "00"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return declaration(verdict(m), refused);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (verdict(m) == "00")
             m.grants[{firm, counterparty}] = quotas;
@@ -1037,12 +1023,12 @@ struct SuspendFirms : Change {
     {
     }
 
-    Written written(const Model &) const override { return {{"suspended.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         m.suspended = firms;
         std::sort(m.suspended.begin(), m.suspended.end());
@@ -1073,12 +1059,12 @@ struct SetRanges : Change {
             r = *rc::gen::inRange(0, 1000);
     }
 
-    Written written(const Model &) const override { return {{"quoteranges.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override { m.ranges = ranges; }
+    void take(Model &m) const override { m.ranges = ranges; }
     std::string send(const Model &, Korzgw &k) const override
     {
         char body[32];
@@ -1116,15 +1102,12 @@ struct LogIn : Change {
     {
         return loginCode(m, id, m.users.at(id).password) == "0000" && upload && !profile.empty();
     }
-    Written written(const Model &m) const override
-    {
-        return uploads(m) ? Written{{"profiles/USER.tar.gz"}} : Written{};
-    }
+    bool commits(const Model &m) const override { return uploads(m); }
     std::string expect(const Model &m, bool refused) const override
     {
         return refused ? "0004" : uploads(m) ? "0000" : "none";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (uploads(m)) {
             m.users[id].hasProfile = true;
@@ -1279,35 +1262,21 @@ struct LogInAgain : Command {
 };
 
 // The next day (the control's "nextday"): the added users work, the deleted
-// ones go with their quotas and profiles, and the session of one who stays
-// on is his no longer. Its answer: "OK" or "ERR" with the file it could not
-// write.
+// ones are removed (their quotas and profiles stay theirs, under their
+// numbers, reached by no later person of their IDs), and the session of one
+// who stays on is his no longer. Its answer: "OK" or "ERR" with the file it
+// could not write.
 struct NextDay : Change {
     explicit NextDay(const Model &) {}
     NextDay() = default;
 
-    bool removes(const Model &m) const
-    {
-        for (const auto &u : m.users)
-            if (u.second.deleting)
-                return true;
-        return false;
-    }
-    // The user table first: his removal's record.
-    Written written(const Model &m) const override
-    {
-        if (!removes(m))
-            return {{"users.csv"}};
-        bool profiles = false;
-        for (const auto &u : m.users)
-            profiles = profiles || (u.second.deleting && u.second.hasProfile);
-        return {{"users.csv", "quotas.csv"}, {"profiles/USER.tar.gz"}, 0, profiles};
-    }
+    // The day at least: one transaction of every person it changes.
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "ERR" : "OK";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         for (auto u = m.users.begin(); u != m.users.end();) {
             if (u->second.deleting) {
@@ -1338,47 +1307,44 @@ struct NextDay : Change {
     void show(std::ostream &os) const override { os << "nextday"; }
 };
 
-// The steps of a file's durable write, each a fault point.
-const std::vector<std::string> kSteps = {"open", "write", "sync", "rename", "folder"};
+// The steps of a commit, each a fault point of korzgw's database: its pages
+// written to the log (the log's header first when it starts afresh), the
+// log synced (its header's sync first then); and those of a clean stop's
+// checkpoint: the log's pages written into the database file, the file cut
+// to its size, the log removed.
+const std::vector<std::string> kSteps = {"write", "sync"};
+const std::vector<std::string> kStopSteps = {"checkpoint", "truncate", "delete"};
 
-std::vector<std::string> Written::steps(const std::string &file) const
-{
-    if (std::find(files.begin(), files.end(), file) != files.end())
-        return kSteps;
-    if (std::find(asides.begin(), asides.end(), file) == asides.end())
-        return {};
-    return asideMoved ? std::vector<std::string>{"rename", "folder"}
-                      : std::vector<std::string>{"rename"};
-}
-
-// How a store's write goes wrong: its step fails with the system's error
-// (no space, an I/O error), or korzgw dies as it comes to the step.
+// How a step goes wrong: it fails with the system's error (no space, an I/O
+// error), or korzgw dies as it comes to the step.
 struct Fault {
     int failure = 0; // 0: korzgw dies
-    std::string file, step;
+    std::string step;
     std::string point() const
     {
-        return std::string("store/") + (failure ? "fail/" : "die/") + file + "/" + step;
+        return std::string("store/") + (failure ? "fail/" : "die/") + "db/" + step;
     }
 };
 
-// What a restart holds after a change whose write failed or died at that
-// step: its temporary files are all written before the first rename, so
-// until the first rename nothing of the change is on disk; its files'
-// folders are synced last.
+// What a commit whose step failed or died leaves: refused and nothing
+// changed, or korzgw ended ("killed", or "exit 3" when a sync failed: what
+// the disk holds is not known) and started again as before the change or as
+// after it, never a third state. A log that starts afresh syncs its header
+// before the commit's pages are written: a sync that fails or dies then
+// leaves nothing of the commit; later, the commit's pages are written
+// before its sync, and the start after it takes them.
 enum class WriteOutcome { Refused, Before, After };
-WriteOutcome outcomeOf(const Written &w, const Fault &f)
+struct Outcome {
+    WriteOutcome state;
+    std::string ended; // empty: korzgw runs on
+};
+Outcome outcomeOf(const Fault &f, bool logFresh)
 {
-    const auto at = std::find(w.files.begin(), w.files.end(), f.file);
-    const size_t file = size_t(at - w.files.begin());
-    const bool aside = at == w.files.end();
-    const bool first = !aside && file == 0;
-    if (f.step == "open" || f.step == "write" || f.step == "sync" || (f.step == "rename" && first))
-        return f.failure ? WriteOutcome::Refused : WriteOutcome::Before;
-    // Past the first rename a failure tears the store, and korzgw stops.
-    if (f.step == "folder" || aside || file > w.carrier)
-        return WriteOutcome::After;
-    return WriteOutcome::Before;
+    if (f.step == "write")
+        return {f.failure ? WriteOutcome::Refused : WriteOutcome::Before,
+                f.failure ? "" : "killed"};
+    return {logFresh ? WriteOutcome::Before : WriteOutcome::After,
+            f.failure ? "exit 3" : "killed"};
 }
 
 // A change drawn as the model stands.
@@ -1387,7 +1353,7 @@ template <class C> std::shared_ptr<const Change> drawn(const Model &m)
     return std::make_shared<const C>(m);
 }
 
-// A change whose write fails, or inside whose write korzgw dies: refused
+// A change whose commit fails, or inside whose commit korzgw dies: refused
 // and nothing changed, or korzgw ended and started again as before the
 // change or as after it, never a third state.
 struct Faulty : Command {
@@ -1396,58 +1362,60 @@ struct Faulty : Command {
 
     explicit Faulty(const Model &m)
     {
-        // The next day most often: a removal's write is the one of several
-        // files. (An element, not a range, which is scaled by the size.)
+        // The next day most often: a removal is the step that takes most.
+        // (An element, not a range, which is scaled by the size.)
         using Draw = std::shared_ptr<const Change> (*)(const Model &);
         change = (*rc::gen::elementOf(std::vector<Draw>{
             &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
             &drawn<DeclareDealerQuotas>, &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>,
             &drawn<NextDay>, &drawn<NextDay>, &drawn<NextDay>}))(m);
-        const Written w = change->written(m);
-        if (!w.any())
-            RC_DISCARD("the change writes nothing");
-        std::vector<std::string> files = w.files;
-        files.insert(files.end(), w.asides.begin(), w.asides.end());
-        fault.file = *rc::gen::elementOf(files);
-        fault.step = *rc::gen::elementOf(w.steps(fault.file));
+        if (!change->commits(m))
+            RC_DISCARD("the change commits nothing");
+        fault.step = *rc::gen::elementOf(kSteps);
         fault.failure = *rc::gen::element(0, ENOSPC, EIO);
     }
     Faulty(std::shared_ptr<const Change> c, Fault f) : change(std::move(c)), fault(std::move(f)) {}
 
-    // The change writes the file still (shrinking takes commands away).
+    // The change commits still (shrinking takes commands away).
     void checkPreconditions(const Model &m) const override
     {
         change->checkPreconditions(m);
-        const std::vector<std::string> steps = change->written(m).steps(fault.file);
-        RC_PRE(std::find(steps.begin(), steps.end(), fault.step) != steps.end());
+        RC_PRE(change->commits(m));
     }
-    WriteOutcome outcome(const Model &m) const { return outcomeOf(change->written(m), fault); }
+    Outcome outcome(const Model &m) const { return outcomeOf(fault, m.logFresh); }
     void apply(Model &m) const override
     {
-        const WriteOutcome outcome = this->outcome(m);
-        if (outcome == WriteOutcome::After)
+        const Outcome outcome = this->outcome(m);
+        if (outcome.state == WriteOutcome::After)
             change->apply(m);
-        // korzgw ended: the dealer who stayed on is on no more.
-        if (outcome != WriteOutcome::Refused)
+        if (!outcome.ended.empty()) {
+            // korzgw ended: the dealer who stayed on is on no more, and the
+            // start took the log into the database file.
             m.session = Session();
+            m.logFresh = true;
+            m.logHolds = false;
+        }
     }
     void run(const Model &m, Korzgw &k) const override
     {
         RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
         const std::string said = change->send(m, k);
-        const WriteOutcome outcome = this->outcome(m);
-        if (outcome == WriteOutcome::Refused) {
+        const Outcome outcome = this->outcome(m);
+        if (outcome.ended.empty()) {
             // A point of a step the change did not reach must not stay.
             k.disable(fault.point());
-            RC_ASSERT(said == change->expect(m, true));
-            agrees(m, k);
-            profilesAsHeld(m, k);
+            RC_ASSERT(said == change->expect(m, outcome.state == WriteOutcome::Refused));
+            Model after = m;
+            if (outcome.state == WriteOutcome::After)
+                change->apply(after);
+            agrees(after, k);
+            profilesAsHeld(after, k);
             return;
         }
-        // Killed by its point, or stopped on the torn store before it told.
-        RC_ASSERT(k.ended() == std::string(fault.failure ? "exit 3" : "killed"));
+        // Killed by its point, or stopped on a sync that failed before it told.
+        RC_ASSERT(k.ended() == outcome.ended);
         Model after = m;
-        if (outcome == WriteOutcome::After)
+        if (outcome.state == WriteOutcome::After)
             change->apply(after);
         startsAsHeld(after, k, true);
     }
@@ -1461,21 +1429,53 @@ struct Faulty : Command {
 };
 
 // korzgw stopped, or killed, and started again: it starts and says what the
-// model holds.
+// model holds. A stop's checkpoint may fail or die at a step (the log's pages
+// written into the database file and the file cut to its size, when the log
+// holds a commit; the log removed): a stop whose step failed ends all the
+// same, its log left for the next start, and one that died is a kill.
 struct Restart : Command {
     bool kill;
-    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>()) {}
-    explicit Restart(bool k) : kill(k) {}
-    void apply(Model &m) const override { m.session = Session(); }
+    Fault fault; // no step: none
+    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>())
+    {
+        if (!kill && *rc::gen::inRange(0, 3) == 0) {
+            fault.step = *rc::gen::elementOf(kStopSteps);
+            fault.failure = *rc::gen::element(0, EIO);
+        }
+    }
+    explicit Restart(bool k, Fault f = Fault()) : kill(k), fault(std::move(f)) {}
+    // Whether the stop comes to the step.
+    bool reaches(const Model &m) const
+    {
+        return !fault.step.empty() && (fault.step == "delete" || m.logHolds);
+    }
+    void apply(Model &m) const override
+    {
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
     void run(const Model &m, Korzgw &k) const override
     {
-        if (kill)
+        if (kill) {
             k.kill();
-        else
+        } else if (fault.step.empty()) {
             RC_ASSERT(k.stop() == 0);
+        } else {
+            RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
+            const int stopped = k.stop();
+            // A stop that died at its step ends by a signal, not with a status.
+            RC_ASSERT(stopped == (reaches(m) && !fault.failure ? -1 : 0));
+            k.disable(fault.point());
+        }
         startsAsHeld(m, k);
     }
-    void show(std::ostream &os) const override { os << (kill ? "kill -9, start" : "stop, start"); }
+    void show(std::ostream &os) const override
+    {
+        os << (kill ? "kill -9, start" : "stop, start");
+        if (!fault.step.empty())
+            os << " (the stop's " << fault.point() << ")";
+    }
 };
 
 // korzgw's queries, at any time.
@@ -1601,9 +1601,9 @@ template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... arg
 }
 
 std::shared_ptr<const Command> faulty(std::shared_ptr<const Change> change, int failure,
-                                      const std::string &file, const std::string &step)
+                                      const std::string &step)
 {
-    return std::make_shared<const Faulty>(std::move(change), Fault{failure, file, step});
+    return std::make_shared<const Faulty>(std::move(change), Fault{failure, step});
 }
 
 } // namespace keptmodel
@@ -1675,66 +1675,59 @@ TEST(KorzgwKeptStateModel, AnIdAddedAgainIsAnotherPerson)
         EXPECT_EQ(runRow(r.row), "") << r.name;
 }
 
-// A user table that cannot be written: every change of it is refused (9002,
+// A database that cannot be written: every change is refused (9002,
 // nextday's ERR) and none of them is there, now or after a restart.
-TEST(KorzgwKeptStateModel, AUserTableThatCannotBeWrittenRefusesEveryChange)
+TEST(KorzgwKeptStateModel, ADatabaseThatCannotBeWrittenRefusesEveryChange)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
     const std::string dealer1 = "dealer1";
-    EXPECT_EQ(
-        runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
-                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "users.csv", "open"),
-                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "users.csv", "write"),
-                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "users.csv", "sync"),
-                faulty(std::make_shared<NextDay>(), ENOSPC, "users.csv", "rename"),
-                cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
-                cmd<LogIn>(std::string("vic1"), std::string())}),
-        "");
+    EXPECT_EQ(runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
+                      faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "write"),
+                      faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "write"),
+                      faulty(std::make_shared<DeleteUser>(dealer1), EIO, "write"),
+                      faulty(std::make_shared<NextDay>(), ENOSPC, "write"),
+                      faulty(std::make_shared<DeclareQuotas>(dealer1, 900000000LL), ENOSPC, "write"),
+                      faulty(std::make_shared<LogIn>(dealer1, "his"), EIO, "write"),
+                      cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()),
+                      cmd<NextDay>(), cmd<LogIn>(std::string("vic1"), std::string())}),
+              "");
 }
 
-// A removal by nextday killed at each step of its write (its files' open,
-// write, sync and rename and their folders; the profile set aside), or
-// failing at a step of each kind: the user is whole afterwards (his deletion
-// may be withdrawn, he logs in with his profile and quotas) or gone whole
-// (no login, no quotas, no profile for a new user of his ID), whatever comes
-// next; a failure before the user table is replaced is refused.
+// A removal by nextday killed at each step of its commit, or failing at
+// each: the user is whole afterwards (his deletion may be withdrawn, he logs
+// in with his profile and quotas) or gone whole (no login, no quotas, no
+// profile for a new user of his ID), whatever comes next; a failure before
+// the commit is on disk is refused. Each as korzgw's first commit since it
+// started too (the log starts afresh).
 TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrGoneWhole)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
-    std::vector<Fault> faults;
-    for (const char *file : {"users.csv", "quotas.csv"})
-        for (const std::string &step : kSteps)
-            faults.push_back({0, file, step});
-    faults.push_back({0, "profiles/USER.tar.gz", "rename"});
-    faults.push_back({0, "profiles/USER.tar.gz", "folder"});
-    faults.insert(faults.end(), {{ENOSPC, "quotas.csv", "open"},
-                                 {EIO, "quotas.csv", "sync"},
-                                 {EIO, "users.csv", "rename"},
-                                 {EIO, "quotas.csv", "rename"},
-                                 {EIO, "profiles/USER.tar.gz", "rename"},
-                                 {EIO, "users.csv", "folder"}});
     const std::string vic = "vic1", profile = "vic1's profile";
-    Model removing;
-    removing.users[vic].deleting = true;
-    for (const Fault &fault : faults) {
-        SCOPED_TRACE(fault.point());
-        Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
-                   cmd<NextDay>(),
-                   cmd<DeclareQuotas>(vic, 777LL),
-                   cmd<LogIn>(vic, profile),
-                   cmd<DeleteUser>(vic),
-                   std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
-        if (outcomeOf(NextDay().written(removing), fault) == WriteOutcome::After)
-            // Gone: a new user of his ID starts without his profile and quotas.
-            row.insert(row.end(), {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
-                                   cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
-        else
-            // Whole: the deletion withdrawn, he works on with both.
-            row.insert(row.end(),
-                       {cmd<RenameUser>(vic, std::string("Victor")), cmd<LogIn>(vic, std::string()),
-                        cmd<NextDay>(), cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
-        EXPECT_EQ(runRow(row), "");
-    }
+    for (bool fresh : {false, true})
+        for (int failure : {0, ENOSPC, EIO})
+            for (const std::string &step : kSteps) {
+                const Fault fault{failure, step};
+                SCOPED_TRACE(fault.point() + (fresh ? ", the log afresh" : ""));
+                Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
+                           cmd<NextDay>(),
+                           cmd<DeclareQuotas>(vic, 777LL),
+                           cmd<LogIn>(vic, profile),
+                           cmd<DeleteUser>(vic)};
+                if (fresh)
+                    row.push_back(cmd<Restart>(false));
+                row.push_back(std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault));
+                if (outcomeOf(fault, fresh).state == WriteOutcome::After)
+                    // Gone: a new user of his ID starts without his profile and quotas.
+                    row.insert(row.end(),
+                               {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
+                                cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
+                else
+                    // Whole: the deletion withdrawn, he works on with both.
+                    row.insert(row.end(), {cmd<RenameUser>(vic, std::string("Victor")),
+                                           cmd<LogIn>(vic, std::string()), cmd<NextDay>(),
+                                           cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
+                EXPECT_EQ(runRow(row), "");
+            }
 }
