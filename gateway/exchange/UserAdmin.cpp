@@ -321,7 +321,7 @@ std::string UserAdmin::kept(const GatewayUser &changed, bool inserted, const std
             },
             error)) {
         if (log_)
-            log_("users: " + error + "; nothing was changed");
+            log_("users: " + error);
         return UserUpdateError::NotKept;
     }
     if (log_)
@@ -353,8 +353,7 @@ int UserAdmin::nextDay(std::vector<Envelope> &out, std::string &error)
             },
             error)) {
         if (log_)
-            log_("users: " + error + "; nothing was changed");
-        error += "; nothing was changed";
+            log_("users: " + error);
         return -1;
     }
     removal_.forget(removed, out);

@@ -373,13 +373,13 @@ bool KeptDatabase::change(const std::function<bool()> &fill, std::string &why)
     }
     std::string reason;
     if (!exec("BEGIN IMMEDIATE", reason)) {
-        why = "cannot write " + path_ + ": " + reason;
+        why = "cannot write " + path_ + ": " + reason + "; nothing was changed";
         return false;
     }
     if (!fill() || !failure_.empty()) {
         reason = failure_;
         exec("ROLLBACK", why);
-        why = "cannot write " + path_ + ": " + reason;
+        why = "cannot write " + path_ + ": " + reason + "; nothing was changed";
         return false;
     }
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -388,9 +388,13 @@ bool KeptDatabase::change(const std::function<bool()> &fill, std::string &why)
         if (!sqlite3_get_autocommit(db_))
             exec("ROLLBACK", why);
         why = "cannot write " + path_ + ": " + reason;
-        if (KeptVfs::takeFailedSync())
+        if (KeptVfs::takeFailedSync()) {
             tearStore(store, "the commit's sync of " + path_ + " failed (" + reason +
                                  "): the disk may hold it or not");
+            why += "; the disk may hold the change or not: korzgw stops before it answers";
+        } else {
+            why += "; nothing was changed";
+        }
         return false;
     }
     return true;

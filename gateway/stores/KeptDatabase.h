@@ -90,7 +90,8 @@ class KeptDatabase
     // with the reason when the transaction could not be committed (nothing of
     // it is in the database then), or when the sync of its commit failed:
     // what is on disk is then not known, the store is torn (tornStore()) and
-    // korzgw stops before it answers.
+    // korzgw stops before it answers. The reason says which ("; nothing was
+    // changed" or that the disk may hold it).
     bool change(const std::function<bool()> &fill, std::string &why);
 
     // A statement of the connection, prepared once.

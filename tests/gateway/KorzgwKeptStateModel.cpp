@@ -34,7 +34,12 @@
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
+#include "FolderBytes.h"
 #include "TestFiles.h"
+#include "stores/CsvTable.h"
+#include "stores/FileCatalog.h"
+#include "stores/GatewayData.h"
+#include "stores/GatewayIo.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +143,8 @@ struct Model {
     std::set<std::string> gone;
     std::vector<std::array<std::string, 3>> gonePeople;
     Session session;
+    // The lines of each person's FRA deal query, by firm and number.
+    std::map<std::string, int> dealt;
     // korzgw's database log starts afresh at the next commit (korzgw started
     // since the last commit, and took its log into the database file): its
     // header is written and synced before the commit's pages.
@@ -326,6 +333,49 @@ class Korzgw
         return !gone ? "runs" : code < 0 ? "killed" : "exit " + std::to_string(code);
     }
     std::string control(const std::string &line) { return gw_.command(line); }
+    const std::string &data() const { return data_; }
+    std::string store() const { return dir_ + "/store"; }
+    // The store made of these files (by their names in it) alone.
+    void writeStore(const std::map<std::string, std::string> &files)
+    {
+        korztest::removeTree(store());
+        for (const auto &f : files) {
+            const size_t slash = f.first.rfind('/');
+            korzgw::makeFolders(store() +
+                                (slash == std::string::npos ? "" : "/" + f.first.substr(0, slash)));
+            korztest::writeFileBytes(store() + "/" + f.first, f.second);
+        }
+    }
+    // A start korzgw refuses: the reason its log gives ("cannot start: ..."),
+    // empty when it started after all (and then runs).
+    std::string refusedStart()
+    {
+        closeAll();
+        if (gw_.start({"--data", data_, "--store", store(), "--log", dir_ + "/korzgw.log",
+                       "--fault-control", dir_ + "/faults"}))
+            return std::string();
+        const std::string log = korztest::readFileBytes(dir_ + "/korzgw.log");
+        const size_t at = log.rfind("cannot start: ");
+        return at == std::string::npos ? "no reason: " + gw_.error()
+                                       : log.substr(at, log.find('\n', at) - at);
+    }
+    // The lines of the FRA deal query of a person of the firm (its manager's
+    // query of his firm and number, 0520, and the file of its answer);
+    // -1 with a refusal.
+    int dealLines(const std::string &firm, const std::string &number)
+    {
+        const std::string code = request(firm, "0520", firm + number, "0521");
+        if (code == "0001")
+            return 0;
+        std::string bytes;
+        if (code != "0000" || managerDownload(firm, "520", bytes) != "0000")
+            return -1;
+        int lines = 0;
+        for (size_t at = bytes.find("\r\n"); at != std::string::npos;
+             at = bytes.find("\r\n", at + 2))
+            ++lines;
+        return lines;
+    }
 
     // The point fails (or kills) the next time korzgw comes to it.
     bool failOnce(const std::string &point, int failure)
@@ -713,8 +763,32 @@ void profilesAsHeld(const Model &m, Korzgw &k)
     }
 }
 
+// Every person's FRA deal query, a removed one's too, lists his deals of the
+// day and no other person's: the day's deals follow the number, not the ID.
+void dealsAsHeld(const Model &m, Korzgw &k)
+{
+    std::set<std::pair<std::string, std::string>> people;
+    for (const auto &u : m.users)
+        people.insert({u.second.firm, u.second.number});
+    for (const auto &gone : m.gonePeople)
+        people.insert({gone[1], gone[2]});
+    std::ostringstream out;
+    for (const auto &p : people) {
+        const auto held = m.dealt.find(p.first + p.second);
+        const int want = held == m.dealt.end() ? 0 : held->second;
+        const int lines = k.dealLines(p.first, p.second);
+        if (lines != want)
+            out << p.first << " " << p.second << "'s deal query lists " << lines << ", not " << want
+                << "; ";
+    }
+    if (!out.str().empty())
+        k.keep();
+    RC_ASSERT(out.str() == std::string());
+}
+
 // korzgw started again (after it ended by itself, or a kill) and as the
-// model holds; after a write korzgw died in, every profile too.
+// model holds, each person's deals too; after a write korzgw died in, every
+// profile too.
 void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
 {
     const std::string failed = k.start();
@@ -722,6 +796,7 @@ void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
         k.keep();
     RC_ASSERT(failed == std::string());
     agrees(m, k);
+    dealsAsHeld(m, k);
     if (profiles)
         profilesAsHeld(m, k);
 }
@@ -1226,6 +1301,7 @@ struct TakeQuote : Command {
         ModelUser &u = m.users[m.session.id];
         u.used[0] += quantity * kUnitsPerYi;
         m.usedBetween(u.firm, kCounterparty)[0] += quantity * kUnitsPerYi;
+        ++m.dealt[u.firm + u.number];
     }
     void run(const Model &m, Korzgw &k) const override
     {
@@ -1478,12 +1554,248 @@ struct Restart : Command {
     }
 };
 
+// A store as the korzgw of kept tables (before its database) left it after
+// starting on the model's data folder an earlier day: its user table (the
+// data folder's users in that korzgw's form, with their quotas), the data
+// folder's dealer quotas, lists and ranges, its lock file, and the stored
+// profiles given by ID; its files by their names in the store.
+using StoreFiles = std::map<std::string, std::string>;
+StoreFiles olderStore(const std::string &data, const std::map<std::string, std::string> &profiles)
+{
+    korzgw::GatewayData sample;
+    std::string error;
+    RC_ASSERT(sample.load(data + "/gateway", error));
+    const auto row = [](const std::vector<std::string> &cells) {
+        std::string line;
+        for (const std::string &c : cells)
+            line += (line.empty() ? "" : ",") + korzgw::CsvTable::escape(c);
+        return line + "\n";
+    };
+    std::string users = "20250101\n# The users korzgw keeps (written by korzgw).\n"
+                        "user,password,firm,disabled,loginKind,userType,userName,userNumber,"
+                        "pending,nextUserType,nextStatus,eLastName,eFirstName,telArea,telNumber,"
+                        "telExt,numberedUpTo\n";
+    std::string quotas = "# The trader quotas korzgw keeps (written by korzgw).\n"
+                         "user,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n";
+    for (const korzgw::GatewayUser &u : sample.users()) {
+        users += row({u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
+                      u.userType, u.userName, u.userNumber, "N", "", "", u.eLastName, u.eFirstName,
+                      u.telArea, u.telNumber, u.telExt, ""});
+        if (!u.quotas.empty()) {
+            std::vector<std::string> cells = {u.id};
+            cells.insert(cells.end(), u.quotas.begin(), u.quotas.end());
+            quotas += row(cells);
+        }
+    }
+    StoreFiles files = {{"users.csv", users}, {"quotas.csv", quotas}, {"korzgw.lock", ""}};
+    for (const char *table : {"dealerquotas.csv", "suspended.csv", "quoteranges.csv"})
+        files[table] = korztest::readFileBytes(data + "/gateway/" + table);
+    for (const auto &p : profiles)
+        files["profiles/" + korzgw::FileCatalog::profileName(p.first) + ".tar.gz"] = p.second;
+    return files;
+}
+
+// What damages an older store, as a disk or a hand may leave it: every way
+// loses or spoils a row that something else of the store refers to (his
+// quotas), so that the start can tell it from a removal; it refuses by name
+// and changes nothing.
+struct OlderDamage {
+    const char *what;
+    bool (*make)(StoreFiles &files, const std::string &id);
+};
+// The line of the table that begins with the ID's cell.
+size_t lineOf(const std::string &table, const std::string &id)
+{
+    const std::string cell = "\n" + korzgw::CsvTable::escape(id) + ",";
+    const size_t at = table.find(cell);
+    return at == std::string::npos ? at : at + 1;
+}
+const OlderDamage kOlderDamages[] = {
+    {"users.csv cut to its header",
+     [](StoreFiles &f, const std::string &) {
+         std::string &t = f["users.csv"];
+         t.resize(t.find("numberedUpTo\n") + 13);
+         return true;
+     }},
+    {"a user's line gone from users.csv",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["users.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.erase(at, t.find('\n', at) + 1 - at);
+         return true;
+     }},
+    {"a user's ID garbled in users.csv",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["users.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t[at] = char(t[at] ^ 0x01);
+         return true;
+     }},
+    {"users.csv cut inside its last line",
+     [](StoreFiles &f, const std::string &) {
+         std::string &t = f["users.csv"];
+         t.resize(t.size() - 3);
+         return true;
+     }},
+    {"a NUL in a quota row's ID",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["quotas.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.insert(at + 1, 1, '\0');
+         return true;
+     }},
+    {"a quota row's ID of 200 kB",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["quotas.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.insert(at, std::string(200 * 1024, 'a'));
+         return true;
+     }},
+};
+
+// korzgw refuses a start with the reason: it names the store and says that
+// nothing was changed, and the store is byte for byte as it was.
+void refusesAndKeeps(Korzgw &k, const std::string &what)
+{
+    const auto before = korztest::folderBytes(k.store());
+    const std::string refused = k.refusedStart();
+    const bool named = refused.find("cannot start: ") == 0 &&
+                       refused.find(k.store() + "/") != std::string::npos &&
+                       refused.find("nothing was changed") != std::string::npos;
+    if (!named || korztest::folderBytes(k.store()) != before) {
+        k.keep();
+        RC_LOG() << what << ": " << (refused.empty() ? "korzgw started" : refused);
+    }
+    RC_ASSERT(named);
+    RC_ASSERT(korztest::folderBytes(k.store()) == before);
+}
+
+Model sampleModel(Korzgw &k);
+
+// The store to start a sequence with: none yet (the sample fills korzgw's
+// database), or an older store's (its database takes it over; the model's
+// users' profiles it holds are theirs), damaged first now and then (refused
+// and kept as it was, then put back whole).
+Model startedOn(Korzgw &k)
+{
+    const int form = *rc::gen::inRange(0, 3);
+    std::map<std::string, std::string> profiles;
+    if (form > 0) {
+        for (const char *id : {"dealer1", "dealer2", "newuser"})
+            if (*rc::gen::arbitrary<bool>())
+                profiles[id] = *rc::gen::nonEmpty(rc::gen::container<std::string>(
+                    rc::gen::arbitrary<char>()));
+        const StoreFiles whole = olderStore(k.data(), profiles);
+        if (form == 2) {
+            const OlderDamage &damage = *rc::gen::elementOf(
+                std::vector<OlderDamage>(std::begin(kOlderDamages), std::end(kOlderDamages)));
+            StoreFiles damaged = whole;
+            const std::string id = *rc::gen::element<std::string>("dealer1", "trader3", "backoff2");
+            if (damage.make(damaged, id)) {
+                k.writeStore(damaged);
+                refusesAndKeeps(k, damage.what);
+            }
+        }
+        k.writeStore(whole);
+    }
+    const std::string failed = k.start();
+    if (!failed.empty())
+        k.keep();
+    RC_ASSERT(failed == std::string());
+    if (form > 0) {
+        // Taken over once, its tables set aside in a folder of their own.
+        std::string folder;
+        for (const auto &f : korztest::folderBytes(k.store()))
+            if (f.first.compare(0, 13, "older-tables-") == 0)
+                folder = f.first.substr(0, f.first.find('/'));
+        RC_ASSERT(!folder.empty());
+        RC_ASSERT(korztest::readFileBytes(k.store() + "/" + folder + "/users.csv") ==
+                  olderStore(k.data(), profiles).at("users.csv"));
+        RC_ASSERT(!korztest::folderBytes(k.store()).count("users.csv"));
+    }
+    Model m = sampleModel(k);
+    for (const auto &p : profiles) {
+        m.users[p.first].hasProfile = true;
+        m.users[p.first].profile = p.second;
+    }
+    return m;
+}
+
+// korzgw's database damaged while korzgw is stopped: a byte changed, or the
+// file cut short. The start refuses by name and changes nothing, or (nothing
+// of what korzgw keeps lay there: a page no table holds) starts as held;
+// never on what the damage made. Refused, the database is put back and
+// korzgw starts as held.
+struct Damage : Command {
+    bool cut;
+    size_t place;
+    int flip;
+    explicit Damage(const Model &)
+        : cut(*rc::gen::arbitrary<bool>()), place(*rc::gen::inRange<size_t>(0, 1 << 20)),
+          flip(*rc::gen::inRange(1, 256))
+    {
+    }
+    void apply(Model &m) const override
+    {
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(k.stop() == 0);
+        const std::string db = k.store() + "/korzgw.db", whole = korztest::readFileBytes(db);
+        RC_ASSERT(!whole.empty());
+        std::string damaged = whole;
+        if (cut)
+            damaged.resize(place % whole.size());
+        else
+            damaged[place % whole.size()] = char(damaged[place % whole.size()] ^ flip);
+        korztest::writeFileBytes(db, damaged);
+        const auto before = korztest::folderBytes(k.store());
+        const std::string refused = k.refusedStart();
+        if (refused.empty()) {
+            agrees(m, k);
+            dealsAsHeld(m, k);
+            profilesAsHeld(m, k);
+            return;
+        }
+        const bool named = refused.find("cannot start: cannot use the database " + db) == 0 &&
+                           refused.find("nothing was changed") != std::string::npos;
+        if (!named)
+            k.keep();
+        RC_ASSERT(named);
+        RC_ASSERT(korztest::folderBytes(k.store()) == before);
+        korztest::writeFileBytes(db, whole);
+        startsAsHeld(m, k, true);
+    }
+    void show(std::ostream &os) const override
+    {
+        if (cut)
+            os << "korzgw's database cut at " << place;
+        else
+            os << "korzgw's database's byte " << place << " ^ " << flip;
+    }
+};
+
 // korzgw's queries, at any time.
 struct Query : Command {
     explicit Query(const Model &) {}
     Query() = default;
     void apply(Model &) const override {}
-    void run(const Model &m, Korzgw &k) const override { agrees(m, k); }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        agrees(m, k);
+        dealsAsHeld(m, k);
+    }
     void show(std::ostream &os) const override { os << "query"; }
 };
 
@@ -1541,6 +1853,9 @@ Model sampleModel(Korzgw &k)
             }
         }
     }
+    for (const auto &u : m.users)
+        m.dealt[u.second.firm + u.second.number] =
+            k.dealLines(u.second.firm, u.second.number);
     k.managerDownload("0001", "027", bytes);
     for (size_t at = 0; at + 4 <= bytes.size(); at += 6)
         m.suspended.push_back(bytes.substr(at, 4));
@@ -1567,32 +1882,40 @@ rc::detail::TestParams params()
 
 using Row = std::vector<std::shared_ptr<const Command>>;
 
+// What a check run once says: empty when it held.
+std::string once(const std::function<void()> &check)
+{
+    rc::detail::TestMetadata metadata;
+    metadata.id = "KorzgwKeptStateModel row";
+    rc::detail::TestParams one = rc::detail::configuration().testParams;
+    one.maxSuccess = 1;
+    one.disableShrinking = true;
+    const auto result = rc::detail::checkTestable(check, metadata, one);
+    if (result.template is<rc::detail::SuccessResult>())
+        return std::string();
+    std::ostringstream said;
+    rc::detail::printResultMessage(result, said);
+    return said.str();
+}
+
 // Commands run in their order from the sample's state, once (a sequence a
 // long run found, or one seen failing by hand): the first that fails is said
 // as the model says it.
 std::string runRow(const Row &row)
 {
-    rc::detail::TestMetadata metadata;
-    metadata.id = "KorzgwKeptStateModel row";
-    rc::detail::TestParams once = rc::detail::configuration().testParams;
-    once.maxSuccess = 1;
-    once.disableShrinking = true;
-    const auto result = rc::detail::checkTestable(
-        [&row] {
-            Korzgw k;
-            RC_ASSERT(k.start() == std::string());
-            rc::state::runAll(row, sampleModel(k), k);
-        },
-        metadata, once);
-    if (result.template is<rc::detail::SuccessResult>())
-        return std::string();
-    std::ostringstream said;
-    rc::detail::printResultMessage(result, said);
+    std::string said = once([&row] {
+        Korzgw k;
+        RC_ASSERT(k.start() == std::string());
+        rc::state::runAll(row, sampleModel(k), k);
+    });
+    if (said.empty())
+        return said;
+    std::ostringstream more;
     for (const auto &c : row) {
-        said << "\n  ";
-        c->show(said);
+        more << "\n  ";
+        c->show(more);
     }
-    return said.str();
+    return said + more.str();
 }
 
 template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... args)
@@ -1618,8 +1941,7 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
     const auto result = rc::detail::checkTestable(
         [] {
             Korzgw k;
-            RC_ASSERT(k.start() == std::string());
-            const Model initial = sampleModel(k);
+            const Model initial = startedOn(k);
             // Weighted toward what collides: removals (of the dealer who
             // stays on most often), the next day, restarts and failing
             // writes.
@@ -1629,7 +1951,7 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
                     AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser, DeclareQuotas,
                     DeclareQuotas, DeclareDealerQuotas, SuspendFirms, SetRanges, LogIn, StayOn,
                     StayOn, Upload, Upload, TakeQuote, TakeQuote, LogInAgain, NextDay, NextDay,
-                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty>());
+                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty, Damage>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -1730,4 +2052,39 @@ TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrG
                                            cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
                 EXPECT_EQ(runRow(row), "");
             }
+}
+
+// An older store damaged as a disk or a hand may leave it (its user table cut
+// to its header, a user's line gone, an ID garbled, cut inside a line; a
+// quota row's ID holding a NUL or 200 kB): korzgw refuses to take it over,
+// naming the file, and leaves it byte for byte; put back whole, it is taken
+// over with every quota and profile of it.
+TEST(KorzgwKeptStateModel, AnOlderStoreThatLostRowsIsRefusedAndKeptAsItIs)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    for (const OlderDamage &damage : kOlderDamages)
+        for (const char *id : {"dealer1", "backoff2"}) {
+            SCOPED_TRACE(std::string(damage.what) + ", " + id);
+            EXPECT_EQ(once([&] {
+                          Korzgw k;
+                          const std::map<std::string, std::string> profiles = {
+                              {"dealer1", "dealer1's profile"}, {"backoff2", "his"}};
+                          const StoreFiles whole = olderStore(k.data(), profiles);
+                          StoreFiles damaged = whole;
+                          RC_ASSERT(damage.make(damaged, id));
+                          k.writeStore(damaged);
+                          refusesAndKeeps(k, damage.what);
+                          k.writeStore(whole);
+                          RC_ASSERT(k.start() == std::string());
+                          Model m = sampleModel(k);
+                          for (const auto &p : profiles) {
+                              m.users[p.first].hasProfile = true;
+                              m.users[p.first].profile = p.second;
+                          }
+                          agrees(m, k);
+                          profilesAsHeld(m, k);
+                      }),
+                      "");
+        }
 }
