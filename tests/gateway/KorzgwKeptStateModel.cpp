@@ -2088,3 +2088,31 @@ TEST(KorzgwKeptStateModel, AnOlderStoreThatLostRowsIsRefusedAndKeptAsItIs)
                       "");
         }
 }
+
+// A sample user removed on a fresh store (its first changes), the removal
+// failing or killed at each step of its commit, with his profile stored:
+// whole after it, or gone whole, and his ID added again is another person,
+// with none of the sample's quotas nor his profile, after any later change
+// and restart. (Before korzgw's database a removal killed after the user
+// table handed the sample's quotas to the next dealer1.)
+TEST(KorzgwKeptStateModel, ASampleUserRemovedOnAFreshStoreLeavesNothingToTheNextPersonOfHisId)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    for (int failure : {0, EIO})
+        for (const std::string &step : kSteps) {
+            const Fault fault{failure, step};
+            SCOPED_TRACE(fault.point());
+            Row row = {cmd<LogIn>(dealer1, std::string("his profile")), cmd<DeleteUser>(dealer1),
+                       std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
+            // Two commits before it: the log does not start afresh.
+            if (outcomeOf(fault, false).state != WriteOutcome::After)
+                row.push_back(cmd<NextDay>());
+            row.insert(row.end(), {cmd<AddUser>(dealer1, std::string("New"), std::string("pw1")),
+                                   cmd<NextDay>(), cmd<RenameUser>(dealer1, std::string("Newer")),
+                                   cmd<Restart>(false), cmd<LogIn>(dealer1, std::string()),
+                                   cmd<Query>()});
+            EXPECT_EQ(runRow(row), "");
+        }
+}
