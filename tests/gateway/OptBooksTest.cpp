@@ -398,6 +398,7 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
         {"opt-quote 0002 A140101 02 1.55 P B 2 19.5", noPlace("1.55")},
         {"opt-quote 0002 A140101 02 001.5500 P B 2 19.5", noPlace("001.5500")},
         {"opt-quote 0002 A140101 02 1 P X 2 19.5", "ERR usage: " + usage},
+        {"opt-quote 0002 A140101 01 001.40 P B 2 19.5", "OK 00003"},
         {"opt-quote 0002 A140101 05 1 P B 2 19.5",
          "ERR the OPT market has no bond A140101, term 05, strike 001.40, c|p P or vol 019.5000 "
          "(0082)"},
