@@ -45,29 +45,25 @@ struct Connection {
 TEST(SendThreadsTest, AStopEndsAndAMessageLeavesWhenWakeUpsFail)
 {
     korztest::Watchdog watchdog("SendThreadsTest: a stop whose wake-ups fail", 10);
-    // Idle threads, and one waiting for a full socket to take more.
-    for (const bool fullSocket : {false, true}) {
-        SCOPED_TRACE(fullSocket ? "a socket full" : "idle");
-        Connection c;
-        ASSERT_GE(c.ends[0], 0);
-        auto queue = std::make_shared<SendQueue>(c.ends[0]);
-        std::unique_ptr<SendThreads> threads(new SendThreads(2));
-        bool wake = false;
-        if (fullSocket) {
-            queue->push(std::string(4 * 1024 * 1024, 'x'), wake);
-            threads->post(queue);
-            threads->kick();
-        }
-        korztest::FailingWakeUps failing;
-        if (!fullSocket) {
-            queue->push("hello", wake);
-            ASSERT_TRUE(wake);
-            threads->post(queue);
-            threads->kick();
-            EXPECT_EQ(c.received(2000), "hello");
-        }
-        threads.reset();
-    }
+    // A thread waits for a full socket to take more, then every wake-up
+    // fails: a message queued on another connection, and the stop.
+    Connection full, idle;
+    ASSERT_GE(full.ends[0], 0);
+    ASSERT_GE(idle.ends[0], 0);
+    auto blocked = std::make_shared<SendQueue>(full.ends[0]);
+    auto queue = std::make_shared<SendQueue>(idle.ends[0]);
+    std::unique_ptr<SendThreads> threads(new SendThreads(2));
+    bool wake = false;
+    blocked->push(std::string(4 * 1024 * 1024, 'x'), wake);
+    threads->post(blocked);
+    threads->kick();
+    korztest::FailingWakeUps failing;
+    queue->push("hello", wake);
+    ASSERT_TRUE(wake);
+    threads->post(queue);
+    threads->kick();
+    EXPECT_EQ(idle.received(2000), "hello");
+    threads.reset();
 }
 
 } // namespace
