@@ -126,7 +126,8 @@ class ExchangeLogic
     std::string today() const;
     // After this many wrong passwords in a row a user ID is refused for the
     // given seconds with the login error "1001" (locked), the right password
-    // included.
+    // included. They are the person's who has the ID (an ID of no user: the
+    // ID's): an ID given to another person starts with none.
     void setLockout(int failures, int seconds);
 
     // Ends the login of every user who is no longer the person who logged
@@ -193,13 +194,17 @@ class ExchangeLogic
     void refuse(const Request &req, const std::string &errorCode, std::vector<Envelope> &out) const;
     // Seconds of the injected clock, counted from a fixed day.
     int64_t nowSeconds() const;
-    bool locked(const std::string &userID, int64_t now);
-    void wrongPassword(const std::string &userID, int64_t now);
+    // person: the firm and number of the ID's user ("0001/10004"), empty
+    // for an ID of no user.
+    bool locked(const std::string &userID, const std::string &person, int64_t now);
+    void wrongPassword(const std::string &userID, const std::string &person, int64_t now);
 
     struct WrongPasswords {
         int count = 0;
         int64_t last = 0;
         int64_t lockedUntil = 0;
+        // Whose they are: an ID given to another person starts afresh.
+        std::string person;
     };
 
     GatewayData data_;
@@ -228,7 +233,8 @@ class ExchangeLogic
     DayStore dayStore_;
     DayCounters dayCounters_{dayStore_};
     // By the user's key (GatewayData::userKey), known or not, so that the
-    // answers do not tell which IDs exist.
+    // answers do not tell which IDs exist; each entry the person's who had
+    // the ID when it was counted.
     std::map<std::string, WrongPasswords> wrongPasswords_;
     int lockAfter_ = 5;
     int lockSeconds_ = 15 * 60;

@@ -574,6 +574,17 @@ bool writeWhole(int fd, const std::string &bytes, long long at)
     return true;
 }
 
+bool appendDurably(int fd, const std::string &path, const std::string &bytes)
+{
+    return !faultAt(path, "append") && writeWhole(fd, bytes) && !faultAt(path, "appendsync") &&
+           ::fdatasync(fd) == 0;
+}
+
+bool overwriteInPlace(int fd, const std::string &path, const std::string &bytes)
+{
+    return !faultAt(path, "overwrite") && writeWhole(fd, bytes, 0);
+}
+
 bool enableFaultControl(const std::string &base, std::string &why)
 {
     if (fiu_init(0) == 0 && fiu_rc_fifo(base.c_str()) == 0)

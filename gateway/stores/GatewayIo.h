@@ -122,7 +122,10 @@ bool storeFolder(const std::string &path, bool make, std::string &why);
 // is the file's name in storeNames() ("users.csv", "profiles/USER.tar.gz",
 // a temporary file's by the file it replaces), STEP one of open (the
 // temporary file made), write, sync (fdatasync), rename and folder (the
-// folder synced after the renames); a set-aside has rename and folder.
+// folder synced after the renames); a set-aside has rename and folder. The
+// day store's pass written into its journal has append and appendsync
+// (appendDurably()), its mark written over in place overwrite
+// (overwriteInPlace()).
 
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
@@ -183,6 +186,15 @@ bool storeFolderFiles(const std::string &folder, const std::string &tail,
 // filling disk makes, is followed by another, which says why it took no
 // more. False with errno set.
 bool writeWhole(int fd, const std::string &bytes, long long at = -1);
+
+// A pass appended to a file of the store opened to append (the day store's
+// journal) and synced to the disk: fault points "append" (the write) and
+// "appendsync" (its fdatasync). False with errno set; what the file's end
+// holds then is not known.
+bool appendDurably(int fd, const std::string &path, const std::string &bytes);
+// A file of the store written over in place from its start, without a sync
+// (the day's mark): fault point "overwrite". False with errno set.
+bool overwriteInPlace(int fd, const std::string &path, const std::string &bytes);
 
 // Lets a test switch the store's fault points of this process on and off
 // at run time: the named pipes BASE-PID.in and BASE-PID.out, which fiu-ctrl
