@@ -1,10 +1,11 @@
 // The library's message channel (msgCliFixConn, msgCliSend, msgCliRecv,
 // msgCliFixDisconn) against korzgw's message server on a loopback port,
 // with the real data/ziravor.ini on both sides: logins, a second login of the
-// same user, pushed records and notices, injected failures, the lockout, the
-// session numbers korzgw keeps and the resends that fill their gaps.
-#include "GatewayProcess.h"
+// same user, a dealer removed while logged on, pushed records and notices,
+// injected failures, the lockout, the session numbers korzgw keeps and the
+// resends that fill their gaps.
 #include "FixedWidth.h"
+#include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
