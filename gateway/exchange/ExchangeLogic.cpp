@@ -444,9 +444,12 @@ void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out)
         numberOn_.erase(terminal);
         endedLogins_[terminal] = user;
         on = userByTerminal_.erase(on);
+        // His client ends the login as at a login elsewhere, but says why.
+        send(out, terminal, record(login_.loggedOut, "00000000", kRemovedUser));
         if (log_)
             log_("users: the login of removed user " + user + " on " + terminal +
-                 " ended; what it sends is refused (" + kRemovedUser + ")");
+                 " ended, his terminal told (0204 " + kRemovedUser +
+                 "); what it sends is refused (" + kRemovedUser + ")");
     }
 }
 

@@ -132,10 +132,11 @@ class ExchangeLogic
 
     // Ends the login of every user who is no longer the person who logged
     // in (removed, or removed and added again under his ID): what he leaves
-    // goes as at a logout (his quotes, his inquiries), nothing more is sent
-    // to him, and what his terminal sends but a login or a logout is refused
-    // with kRemovedUser, its file channel served no more, until a login
-    // there or the end of its session.
+    // goes as at a logout (his quotes, his inquiries); his terminal is told
+    // once, in the record that cuts off a login (0204) with kRemovedUser as
+    // its error code, and nothing more is sent to him; what his terminal
+    // sends but a login or a logout is refused with kRemovedUser, its file
+    // channel served no more, until a login there or the end of its session.
     void endRemovedLogins(std::vector<Envelope> &out);
     // Whether a removal ended the terminal's login.
     bool loginEnded(const std::string &terminal) const { return endedLogins_.count(terminal) != 0; }
