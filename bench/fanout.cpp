@@ -76,6 +76,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -729,15 +730,17 @@ void QuickFixFanout(benchmark::State &state)
         // binds it: it says so, and another port is tried.
         int acceptPort = 0;
         AcceptorProcess acceptor;
-        bool started = false, unbound = true;
-        for (int attempt = 0; !started && unbound && attempt < 5; ++attempt) {
-            acceptPort = loopbackFreePort();
-            started = acceptor.start(run, acceptPort, n, message, error, unbound);
-            if (!started && unbound)
-                fprintf(stderr, "the QuickFIX acceptor could not bind port %d (%s)%s\n", acceptPort,
-                        error.c_str(), attempt < 4 ? "; another port" : "");
-        }
-        if (!started) {
+        const auto start = [&](int port) {
+            bool unbound = false;
+            std::string why;
+            if (acceptor.start(run, port, n, message, why, unbound))
+                return;
+            if (unbound)
+                fprintf(stderr, "the QuickFIX acceptor could not bind port %d (%s)\n", port,
+                        why.c_str());
+            throw std::runtime_error(why);
+        };
+        if (!startOnAFreePort(start, acceptPort, error)) {
             fail(state, g_fig.quickfixFailed, n, "the QuickFIX acceptor did not start: " + error);
             return;
         }

@@ -30,12 +30,18 @@ namespace
 {
 
 int stopPipe[2] = {-1, -1};
+// Seen by the loop at its next pass (at most 200 ms on) when the pipe's
+// write that wakes it at once fails.
+volatile sig_atomic_t stopSignalled = 0;
 
 void onStopSignal(int)
 {
+    stopSignalled = 1;
+    const int saved = errno;
     char c = 's';
     ssize_t n = ::write(stopPipe[1], &c, 1);
     (void)n;
+    errno = saved;
 }
 
 // The start ends: the reason on standard error and in the log; exit code 1.
@@ -231,7 +237,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
     };
     bool stopping = false;
     int64_t nextSecond = monotonicMs() + 1000;
-    while (!stopping && !commands.stopRequested()) {
+    while (!stopping && !stopSignalled && !commands.stopRequested()) {
         std::vector<pollfd> fds;
         fds.push_back({stopPipe[0], POLLIN, 0});
         server.collectPollFds(fds);

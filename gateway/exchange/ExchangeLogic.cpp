@@ -306,6 +306,9 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
     // One key for the lookup, the count of wrong passwords and the lock.
     const std::string userID = GatewayData::userKey(fieldOrBlanks(rec, login_.user));
     const GatewayUser *user = data_.findUser(userID);
+    // Whose wrong passwords they are: the person who has the ID now (none:
+    // the ID's own).
+    const std::string person = user ? user->firm + "/" + user->userNumber : std::string();
 
     const int64_t now = nowSeconds();
     std::string errorCode;
@@ -314,7 +317,7 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
         errorCode = "0001";
     else if (!data_.hasFirm(fieldOrBlanks(rec, login_.firm)))
         errorCode = "0002";
-    else if (locked(userID, now))
+    else if (locked(userID, person, now))
         errorCode = "1001";
     // An unknown user and a wrong password get the same answer, so that the
     // answer does not tell which user IDs exist.
@@ -323,7 +326,7 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
              padRight(user->password, login_.password.width) !=
                  fieldOrBlanks(rec, login_.password)) {
         errorCode = "0003";
-        wrongPassword(userID, now);
+        wrongPassword(userID, person, now);
     } else if (user->disabled)
         errorCode = "0004";
     if (!errorCode.empty()) {
@@ -366,10 +369,18 @@ void ExchangeLogic::setLockout(int failures, int seconds)
     lockSeconds_ = seconds;
 }
 
-bool ExchangeLogic::locked(const std::string &userID, int64_t now)
+bool ExchangeLogic::locked(const std::string &userID, const std::string &person, int64_t now)
 {
     auto it = wrongPasswords_.find(userID);
-    if (it == wrongPasswords_.end() || it->second.lockedUntil == 0)
+    if (it == wrongPasswords_.end())
+        return false;
+    // Counted for another person of the ID (or while nobody had it): none
+    // of it is this one's.
+    if (it->second.person != person) {
+        wrongPasswords_.erase(it);
+        return false;
+    }
+    if (it->second.lockedUntil == 0)
         return false;
     if (now < it->second.lockedUntil)
         return true;
@@ -378,7 +389,7 @@ bool ExchangeLogic::locked(const std::string &userID, int64_t now)
     return false;
 }
 
-void ExchangeLogic::wrongPassword(const std::string &userID, int64_t now)
+void ExchangeLogic::wrongPassword(const std::string &userID, const std::string &person, int64_t now)
 {
     if (lockAfter_ <= 0)
         return;
@@ -397,6 +408,8 @@ void ExchangeLogic::wrongPassword(const std::string &userID, int64_t now)
         wrongPasswords_.erase(oldest);
     }
     WrongPasswords &w = wrongPasswords_[userID];
+    if (w.person != person)
+        w = WrongPasswords{0, 0, 0, person};
     // Wrong passwords long ago do not add up with today's.
     if (now - w.last >= lockSeconds_)
         w.count = 0;
@@ -431,9 +444,12 @@ void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out)
         numberOn_.erase(terminal);
         endedLogins_[terminal] = user;
         on = userByTerminal_.erase(on);
+        // His client ends the login as at a login elsewhere, but says why.
+        send(out, terminal, record(login_.loggedOut, "00000000", kRemovedUser));
         if (log_)
             log_("users: the login of removed user " + user + " on " + terminal +
-                 " ended; what it sends is refused (" + kRemovedUser + ")");
+                 " ended, his terminal told (0204 " + kRemovedUser +
+                 "); what it sends is refused (" + kRemovedUser + ")");
     }
 }
 

@@ -126,15 +126,17 @@ class ExchangeLogic
     std::string today() const;
     // After this many wrong passwords in a row a user ID is refused for the
     // given seconds with the login error "1001" (locked), the right password
-    // included.
+    // included. They are the person's who has the ID (an ID of no user: the
+    // ID's): an ID given to another person starts with none.
     void setLockout(int failures, int seconds);
 
     // Ends the login of every user who is no longer the person who logged
     // in (removed, or removed and added again under his ID): what he leaves
-    // goes as at a logout (his quotes, his inquiries), nothing more is sent
-    // to him, and what his terminal sends but a login or a logout is refused
-    // with kRemovedUser, its file channel served no more, until a login
-    // there or the end of its session.
+    // goes as at a logout (his quotes, his inquiries); his terminal is told
+    // once, in the record that cuts off a login (0204) with kRemovedUser as
+    // its error code, and nothing more is sent to him; what his terminal
+    // sends but a login or a logout is refused with kRemovedUser, its file
+    // channel served no more, until a login there or the end of its session.
     void endRemovedLogins(std::vector<Envelope> &out);
     // Whether a removal ended the terminal's login.
     bool loginEnded(const std::string &terminal) const { return endedLogins_.count(terminal) != 0; }
@@ -193,13 +195,17 @@ class ExchangeLogic
     void refuse(const Request &req, const std::string &errorCode, std::vector<Envelope> &out) const;
     // Seconds of the injected clock, counted from a fixed day.
     int64_t nowSeconds() const;
-    bool locked(const std::string &userID, int64_t now);
-    void wrongPassword(const std::string &userID, int64_t now);
+    // person: the firm and number of the ID's user ("0001/10004"), empty
+    // for an ID of no user.
+    bool locked(const std::string &userID, const std::string &person, int64_t now);
+    void wrongPassword(const std::string &userID, const std::string &person, int64_t now);
 
     struct WrongPasswords {
         int count = 0;
         int64_t last = 0;
         int64_t lockedUntil = 0;
+        // Whose they are: an ID given to another person starts afresh.
+        std::string person;
     };
 
     GatewayData data_;
@@ -228,7 +234,8 @@ class ExchangeLogic
     DayStore dayStore_;
     DayCounters dayCounters_{dayStore_};
     // By the user's key (GatewayData::userKey), known or not, so that the
-    // answers do not tell which IDs exist.
+    // answers do not tell which IDs exist; each entry the person's who had
+    // the ID when it was counted.
     std::map<std::string, WrongPasswords> wrongPasswords_;
     int lockAfter_ = 5;
     int lockSeconds_ = 15 * 60;

@@ -473,7 +473,7 @@ bool DayStore::writeMark()
     if (size < markSize_)
         text.append(markSize_ - size, ' ');
     if (written) {
-        written = writeWhole(mark_, text, 0);
+        written = overwriteInPlace(mark_, markFile_, text);
         if (written && first && size < markSize_)
             written = ::ftruncate(mark_, off_t(size)) == 0;
     }
@@ -771,7 +771,7 @@ bool DayStore::append(const std::string &text)
         errno = EBADF;
         return false;
     }
-    return writeWhole(journal_, text) && ::fdatasync(journal_) == 0;
+    return appendDurably(journal_, file_, text);
 }
 
 bool DayStore::compact()

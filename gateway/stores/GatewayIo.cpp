@@ -604,6 +604,17 @@ void tearStore(const std::string &storeDir, const std::string &why)
     tornStores.emplace(storeDir, why);
 }
 
+bool appendDurably(int fd, const std::string &path, const std::string &bytes)
+{
+    return !faultAt(path, "append") && writeWhole(fd, bytes) && !faultAt(path, "appendsync") &&
+           ::fdatasync(fd) == 0;
+}
+
+bool overwriteInPlace(int fd, const std::string &path, const std::string &bytes)
+{
+    return !faultAt(path, "overwrite") && writeWhole(fd, bytes, 0);
+}
+
 bool enableFaultControl(const std::string &base, std::string &why)
 {
     if (fiu_init(0) == 0 && fiu_rc_fifo(base.c_str()) == 0)

@@ -118,16 +118,19 @@ bool readKeptOrSample(const std::string &kept, const std::string &sample, std::s
 // to be made), else false with the reason in why.
 bool storeFolder(const std::string &path, bool make, std::string &why);
 
-// The one durable write of korzgw's store: every kept table, a user's
-// profile, the day store written anew and its mark made. Each step of it is
-// a fault point (libfiu) that a test switches on in the running korzgw (see
+// The one durable write of korzgw's store files but its database (whose
+// steps are KeptVfs's, "db/STEP"): the day store written anew and its mark
+// made, a file set aside or moved into place. Each step of it is a fault
+// point (libfiu) that a test switches on in the running korzgw (see
 // enableFaultControl()): "store/fail/NAME/STEP" makes the step fail with the
 // point's number as the system's error (28 ENOSPC, 5 EIO) and
 // "store/die/NAME/STEP" kills korzgw (SIGKILL) as it comes to the step. NAME
-// is the file's name in storeNames() ("users.csv", "profiles/USER.tar.gz",
-// a temporary file's by the file it replaces), STEP one of open (the
-// temporary file made), write, sync (fdatasync), rename and folder (the
-// folder synced after the renames); a set-aside has rename and folder.
+// is the file's name in storeNames() ("day.store", a temporary file's by the
+// file it replaces), STEP one of open (the temporary file made), write, sync
+// (fdatasync), rename and folder (the folder synced after the renames); a
+// set-aside has rename and folder. The day store's pass written into its
+// journal has append and appendsync (appendDurably()), its mark written over
+// in place overwrite (overwriteInPlace()).
 
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
@@ -203,6 +206,15 @@ int storeFault(const std::string &point);
 // Marks the store torn (see tornStore()) for a step whose outcome on disk is
 // not known.
 void tearStore(const std::string &storeDir, const std::string &why);
+
+// A pass appended to a file of the store opened to append (the day store's
+// journal) and synced to the disk: fault points "append" (the write) and
+// "appendsync" (its fdatasync). False with errno set; what the file's end
+// holds then is not known.
+bool appendDurably(int fd, const std::string &path, const std::string &bytes);
+// A file of the store written over in place from its start, without a sync
+// (the day's mark): fault point "overwrite". False with errno set.
+bool overwriteInPlace(int fd, const std::string &path, const std::string &bytes);
 
 // Lets a test switch the store's fault points of this process on and off
 // at run time: the named pipes BASE-PID.in and BASE-PID.out, which fiu-ctrl

@@ -1,12 +1,31 @@
 #include "transport/SendThreads.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace korzgw
 {
+
+namespace
+{
+
+// The longest a thread waits without looking whether it was told something:
+// a wake-up that could not be written (a failing write) delays a message or
+// the stop by this much, never for good.
+const int kLookEveryMs = 200;
+
+void wake(int fd)
+{
+    const uint64_t one = 1;
+    while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
 
 SendThreads::SendThreads(int threads)
 {
@@ -15,6 +34,8 @@ SendThreads::SendThreads(int threads)
             workers_.emplace_back(new Worker);
             Worker &w = *workers_.back();
             w.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (w.wakeFd < 0)
+                throw std::system_error(errno, std::generic_category(), "eventfd");
             w.thread = std::thread([this, &w] { run(w); });
         }
     } catch (...) {
@@ -38,9 +59,8 @@ void SendThreads::stopAll()
             std::lock_guard<std::mutex> lock(w->mutex);
             w->stop = true;
         }
-        const uint64_t one = 1;
-        ssize_t n = ::write(w->wakeFd, &one, sizeof one);
-        (void)n;
+        if (w->wakeFd >= 0)
+            wake(w->wakeFd);
     }
     for (auto &w : workers_) {
         if (w->thread.joinable())
@@ -68,9 +88,7 @@ void SendThreads::kick()
                 continue;
             w->posted = false;
         }
-        const uint64_t one = 1;
-        ssize_t n = ::write(w->wakeFd, &one, sizeof one);
-        (void)n;
+        wake(w->wakeFd);
     }
 }
 
@@ -84,8 +102,11 @@ void SendThreads::run(Worker &w)
         fds.assign(1, pollfd{w.wakeFd, POLLIN, 0});
         for (const auto &q : blocked)
             fds.push_back({q->fd(), POLLOUT, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0)
-            continue;
+        // Told or not, it looks at what it was given now and then; a poll
+        // that failed says nothing of the sockets, but the stop is seen.
+        if (::poll(fds.data(), fds.size(), kLookEveryMs) < 0)
+            for (pollfd &p : fds)
+                p.revents = 0;
         if (fds[0].revents) {
             uint64_t count;
             ssize_t n = ::read(w.wakeFd, &count, sizeof count);

@@ -25,7 +25,7 @@ class SendThreads
     SendThreads &operator=(const SendThreads &) = delete;
 
     // The queue has messages (push() said to wake): its thread writes them
-    // after the next kick().
+    // after the next kick(), or within 200 ms when its wake-up failed.
     void post(const std::shared_ptr<SendQueue> &queue);
     // Wakes the threads that were posted to since the last kick.
     void kick();
@@ -40,7 +40,9 @@ class SendThreads
         std::thread thread;
     };
     void run(Worker &w);
-    // Every thread told to end and joined.
+    // Every thread told to end and joined, within 200 ms and a write to the
+    // sockets whatever fails: a thread looks at its stop that often, told
+    // or not.
     void stopAll();
 
     std::vector<std::unique_ptr<Worker>> workers_;

@@ -273,6 +273,65 @@ TEST_F(UserMaintainView, AnAcceptedChangeEnablesNothingUntilTheUsersAreReadAgain
     EXPECT_TRUE(w->CboUserName->isEnabled());
 }
 
+// The window does not follow korzgw's next day by itself: while browsing,
+// "查詢" reads the users again. An ID its list shows deleted from the next
+// day is not refused by the window, whose list may be from before the day
+// turned: korzgw judges it. Any other ID of the firm the window refuses.
+TEST_F(UserMaintainView, QueryAsksAgainAndAnIdDeletedFromTheNextDayMayBeAddedAgain)
+{
+    {
+        UserInfo deleted = lineUser("dealer1", "10002", 15, 'A');
+        deleted.statusNext = 'D';
+        std::ofstream f(env.ap->GetDownLoadDir() + "testUserData.txt", std::ios::binary);
+        f << UserLineText(lineUser("boss", "10001", 2147483663u, 'A')) << "\r\n"
+          << UserLineText(deleted) << "\r\n"
+          << UserLineText(lineUser("newuser", "10003", 15, 'F')) << "\r\n";
+    }
+    open("boss", true, false);
+    w->Show();
+    ASSERT_EQ(w->engine().state(), UserState::Browsing);
+    ASSERT_TRUE(w->btnUserQuery->isEnabled());
+    QTest::mouseClick(w->btnUserQuery, Qt::LeftButton);
+    ASSERT_EQ(main.records().size(), 1u);
+    EXPECT_EQ(main.lastRecord().substr(0, 4), "0593");
+    EXPECT_EQ(w->engine().state(), UserState::Querying);
+    EXPECT_FALSE(w->btnUserQuery->isEnabled());
+    w->DownloadTestFile(); // the users again
+    ASSERT_EQ(w->engine().state(), UserState::Browsing);
+    EXPECT_EQ(w->edtUser_ID->text(), "boss");
+
+    struct Case {
+        const char *id;
+        bool sent; // else refused by the window
+    } cases[] = {{"newuser", false}, {"dealer1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        main.clear();
+        boxes.clear();
+        QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+        ASSERT_EQ(w->engine().state(), UserState::Adding);
+        w->cboUserBrokerID->setEditText("0001");
+        for (auto [box, text] : {std::pair<QLineEdit *, const char *>{w->edtUser_ID, c.id},
+                                 {w->edtName, "Amy"},
+                                 {w->edtUserPwd, "pw1"},
+                                 {w->edtUserpwdConfirm, "pw1"}})
+            QTest::keyClicks(box, QString::fromUtf8(text));
+        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+        if (c.sent) {
+            EXPECT_EQ(boxes.count(), 0);
+            ASSERT_EQ(main.records().size(), 1u);
+            EXPECT_EQ(main.lastRecord().substr(22, 5 + 8), "99999dealer1 ");
+            EXPECT_EQ(main.lastRecord().back(), 'I');
+            EXPECT_EQ(w->engine().state(), UserState::AddSent);
+        } else {
+            EXPECT_EQ(boxes.lastText(), QString::fromUtf8("使用者 ID 重覆!請修正"));
+            EXPECT_TRUE(main.records().empty());
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        }
+    }
+    w.reset();
+}
+
 // In the main window's MDI area every caption stays whole, browsing and with
 // the send panel; the statuses sit in the rights' group box.
 TEST_F(UserMaintainView, EveryTextIsShownWhole)

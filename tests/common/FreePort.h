@@ -1,5 +1,8 @@
 #pragma once
-// A loopback port that nobody listens on (picked by the system, then let go).
+// A start on a free loopback port, for a server the test or bench cannot
+// give a bound socket (QuickFIX's acceptor binds its port itself). A test that
+// only needs a port nobody listens on holds one (RefusingPort.h); korzgw takes
+// port 0 and names the one it got.
 #include <arpa/inet.h>
 #include <exception>
 #include <netinet/in.h>
@@ -7,6 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace freeport_detail
+{
+
+// A loopback port that nobody listens on, picked by the system and let go:
+// another process may take it at once, so it is never used but by
+// startOnAFreePort(), which tries another then.
 inline int loopbackFreePort()
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -20,6 +29,8 @@ inline int loopbackFreePort()
     return ntohs(a.sin_port);
 }
 
+} // namespace freeport_detail
+
 // Runs start(port) on a free loopback port until it throws no more: a port
 // picked free is let go, and another process may take it before start binds
 // it; another is then tried, up to the attempts. False with the last reason.
@@ -27,7 +38,7 @@ template <typename Start>
 bool startOnAFreePort(Start start, int &port, std::string &error, int attempts = 5)
 {
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        port = loopbackFreePort();
+        port = freeport_detail::loopbackFreePort();
         try {
             start(port);
             return true;

@@ -60,6 +60,32 @@ class UserMaintain : public MainWindowAtGateway
         ASSERT_TRUE(waitFor([w, users] { return w->CboUserName->count() == users + 1; }))
             << logText();
     }
+    // Deletes dealer1 from the next day and waits for the users read again.
+    void deleteDealer1(korz::TfrmUserMaintain *w)
+    {
+        const int dealer =
+            w->CboUserName->findText(QString::fromUtf8("王大明"), Qt::MatchStartsWith);
+        ASSERT_GE(dealer, 0);
+        emit w->CboUserName->activated(dealer);
+        ASSERT_EQ(w->edtUser_ID->text(), "dealer1");
+        boxes.answer(mrYes); // "確定刪除使用者資料？"
+        QTest::mouseClick(w->btnUserDel, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([w] { return w->engine().waitingUpdate(); })) << logText();
+        w->tmrWaitUpdateTimer(); // the pause ends
+        ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    }
+    // The chosen user's line as the window shows it: ID, today's and the next
+    // day's status.
+    std::string shownUser(korz::TfrmUserMaintain *w, const char *startsWith)
+    {
+        const int at = w->CboUserName->findText(QString::fromUtf8(startsWith), Qt::MatchStartsWith);
+        if (at < 0)
+            return "not listed";
+        emit w->CboUserName->activated(at);
+        return (w->edtUser_ID->text() + " " + w->CboUserStatus->currentText() + "/" +
+                w->cboNextDayStatus->currentText())
+            .toStdString();
+    }
 };
 
 } // namespace
@@ -241,4 +267,125 @@ TEST_F(UserMaintain, AnIdGivenToAnotherPersonStartsFromTheDefaultProfile)
     logOut();
     EXPECT_EQ(archiveFiles(storedProfile("amy"))["VQRSETUP.ini"].find("AmyOwn"), std::string::npos);
     korz::setChildWindowClass("TfrmFraTrade", {});
+}
+
+// dealer1 is deleted by his manager and stays logged on; when korzgw's next
+// day makes the deletion take effect he is told at once and logged out as by
+// force: nothing of his folder goes up, no box promises that it will, and
+// what he saved stays in his folder.
+TEST_F(UserMaintain, ADealerRemovedWhileLoggedOnIsToldAndLoggedOutAtOnce)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    ASSERT_NO_FATAL_FAILURE(deleteDealer1(window()));
+    boxes.answer(mrYes); // "確定登出系統？"
+    main->MenuItem("mnuLogin")->trigger();
+    flushDeletes();
+
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111"); // until the next day he works
+    ASSERT_TRUE(waitFor([this] { return !main->State.Profile.DefaultUploading(); }));
+    korz::setChildWindowClass("TfrmFraTrade", {[] { return new TestWindow(102); }, {}});
+    (new TestWindow(102, QString::fromUtf8("遠期利率交易(6M)")))->Show();
+    saveGroup("Mine");
+    boxes.clear();
+    log->lines.clear();
+
+    EXPECT_EQ(gw().gw.command("nextday"), "OK 1");
+    ASSERT_TRUE(waitFor([this] { return !main->LoggedIn; })) << logText();
+    flushDeletes();
+    ASSERT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("您的使用者帳號已被刪除,您將被切斷連線！"));
+    EXPECT_FALSE(main->FixMsg->Connected());
+    EXPECT_EQ(main->MenuItem("mnuLogin")->text(), QString::fromUtf8("系統登入"));
+    ASSERT_EQ(korz::Form::mdiChildren().size(), 1) << "only the message log";
+    EXPECT_EQ(logText().find("準備上傳使用者設定檔"), std::string::npos) << logText();
+    EXPECT_NE(readFileBytes(program.root() + "Users/dealer1/VQRSETUP.ini").find("Mine"),
+              std::string::npos);
+    EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
+                  .find("the login of removed user dealer1 on KORZT011 ended"),
+              std::string::npos);
+
+    // He is gone: his login is refused as any unknown user's.
+    main->MenuItem("mnuLogin")->trigger();
+    boxes.answer(mrNo); // "密碼錯誤!,重試?"
+    submitLogin("0001", "dealer1", "pass1111");
+    settle();
+    EXPECT_NE(main->LoginState, 3);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("密碼錯誤!,重試?"));
+    korz::setChildWindowClass("TfrmFraTrade", {});
+}
+
+// The user window left open across korzgw's next day: "查詢" reads the users
+// as korzgw has them now, those added that day with today's status and
+// those deleted gone.
+TEST_F(UserMaintain, AUserWindowOpenAcrossTheNextDayTakesTheGatewaysUsers)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    ASSERT_NO_FATAL_FAILURE(addAmy(w));
+    ASSERT_NO_FATAL_FAILURE(deleteDealer1(w));
+    EXPECT_EQ(shownUser(w, "Amy"), "amy /ACTIVE");
+    EXPECT_EQ(shownUser(w, "王大明"), "dealer1 ACTIVE/Deleted");
+
+    EXPECT_EQ(gw().gw.command("nextday"), "OK 2");
+    ASSERT_TRUE(w->btnUserQuery->isEnabled());
+    QTest::mouseClick(w->btnUserQuery, Qt::LeftButton);
+    EXPECT_EQ(w->engine().state(), UserState::Querying);
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    EXPECT_EQ(shownUser(w, "Amy"), "amy ACTIVE/ACTIVE");
+    EXPECT_EQ(shownUser(w, "王大明"), "not listed");
+}
+
+// A window left open from before the next day still shows a deleted user:
+// his ID added again there is taken by korzgw, which knows the day turned.
+TEST_F(UserMaintain, AnIdShownDeletedIsTakenAgainAfterTheNextDayWithoutAQuery)
+{
+    logIn("0001", "manager1", "boss1111");
+    main->mnuUserMaintainClick();
+    ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+    korz::TfrmUserMaintain *w = window();
+    ASSERT_NO_FATAL_FAILURE(deleteDealer1(w));
+    const int users = w->CboUserName->count();
+
+    struct Step {
+        const char *what;
+        bool nextDayFirst;
+        const char *box; // what the add is told, or null: taken
+    } steps[] = {
+        {"the same day", false, "異動使用者資料錯誤\r\n[使用者代號重覆]"},
+        {"after the next day", true, nullptr},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.nextDayFirst)
+            EXPECT_EQ(gw().gw.command("nextday"), "OK 1");
+        boxes.clear();
+        QTest::mouseClick(w->btnUserAddNew, Qt::LeftButton);
+        ASSERT_EQ(w->engine().state(), UserState::Adding);
+        w->cboUserBrokerID->setEditText("0001");
+        QTest::keyClicks(w->edtUser_ID, "dealer1");
+        QTest::keyClicks(w->edtName, "Dan");
+        QTest::keyClicks(w->edtUserPwd, "dan12345");
+        QTest::keyClicks(w->edtUserpwdConfirm, "dan12345");
+        if (s.box)
+            boxes.answer(mrOk);
+        QTest::mouseClick(w->btnSendVQR, Qt::LeftButton);
+        if (s.box) {
+            ASSERT_TRUE(waitFor([w] { return w->engine().state() == UserState::Adding; }))
+                << logText();
+            EXPECT_EQ(boxes.lastText().toStdString(), s.box);
+            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([w] { return w->engine().waitingUpdate(); })) << shownText();
+        EXPECT_EQ(boxes.count(), 0) << shownText();
+        w->tmrWaitUpdateTimer();
+        ASSERT_TRUE(windowIn(UserState::Browsing)) << logText();
+        EXPECT_EQ(w->CboUserName->count(), users); // dealer1 gone, the new one there
+        EXPECT_EQ(shownUser(w, "Dan"), "dealer1 /ACTIVE");
+    }
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "FixPeer.h"
-#include "FreePort.h"
+#include "RefusingPort.h"
 #include "dllkorzclir.h"
 #include "fix/bndconv.h"
 #include "fix/cob2fix.h"
@@ -127,9 +127,11 @@ TEST(MsgCli, ConnectOutcomes)
     {
         // A port nobody listens on.
         FixPeer p;
+        const korztest::RefusingPort refusing;
+        ASSERT_NE(refusing.port(), 0);
         int err = 99;
         EXPECT_EQ(nullptr, msgCliFixConn("KORZ01", "GW01", p.base().c_str(), "127.0.0.1",
-                                         loopbackFreePort(), 30, kProfile.c_str(), &err));
+                                         refusing.port(), 30, kProfile.c_str(), &err));
         EXPECT_EQ(1, err);
     }
     {

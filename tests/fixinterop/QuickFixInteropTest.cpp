@@ -212,26 +212,37 @@ class QuickFixInterop : public ::testing::Test
         uClockSetManual(kNowMs);
         char tmpl[] = "/tmp/korzqf-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        port_ = loopbackFreePort();
         // The library runs on its manual clock; the acceptor on the real
         // one, its session day turning half a day away.
         const std::string turn = korztest::utcHalfADayAway();
-        std::stringstream cfg;
-        cfg << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port_
-            << "\nSocketReuseAddress=Y\nStartTime=" << turn << "\nEndTime=" << turn << "\n"
-            << "FileStorePath=" << dir_ << "/qf\nUseDataDictionary=N\nTimestampPrecision=0\n"
-            << "CheckLatency=N\nResetOnLogon=N\nResetOnLogout=N\nResetOnDisconnect=N\n"
-            << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=GW01\nTargetCompID=KORZ01\n";
-        settings_.reset(new FIX::SessionSettings(cfg));
-        store_.reset(new FIX::FileStoreFactory(*settings_));
-        acceptor_.reset(new FIX::ThreadedSocketAcceptor(peer_, *store_, *settings_));
-        acceptor_->start();
         s_.reset(new fixs_t());
+        // A port picked free may be taken by another process before the
+        // acceptor binds it: another is tried.
+        std::string error;
+        ASSERT_TRUE(startOnAFreePort(
+            [&](int port) {
+                std::stringstream cfg;
+                cfg << "[DEFAULT]\nConnectionType=acceptor\nSocketAcceptPort=" << port
+                    << "\nSocketReuseAddress=Y\nStartTime=" << turn << "\nEndTime=" << turn
+                    << "\nFileStorePath=" << dir_
+                    << "/qf\nUseDataDictionary=N\nTimestampPrecision=0\n"
+                    << "CheckLatency=N\nResetOnLogon=N\nResetOnLogout=N\nResetOnDisconnect=N\n"
+                    << "[SESSION]\nBeginString=FIX.4.3\nSenderCompID=GW01\nTargetCompID=KORZ01\n";
+                // A failed attempt's acceptor goes before what it was made of.
+                acceptor_.reset();
+                settings_.reset(new FIX::SessionSettings(cfg));
+                store_.reset(new FIX::FileStoreFactory(*settings_));
+                acceptor_.reset(new FIX::ThreadedSocketAcceptor(peer_, *store_, *settings_));
+                acceptor_->start();
+            },
+            port_, error))
+            << error;
     }
     void TearDown() override
     {
         FixDisconnect(s_.get());
-        acceptor_->stop(true);
+        if (acceptor_)
+            acceptor_->stop(true);
         uClockSetSystem();
         std::string rm = "rm -rf " + dir_;
         if (system(rm.c_str()) != 0)

@@ -8,6 +8,7 @@
 // that ends before what the mark beside it says korzgw wrote is refused
 // too, until korzgw is told to take it as it is; one it cannot open or read
 // is refused, never set aside.
+#include "FaultPoints.h"
 #include "GatewayTestSupport.h"
 #include "KorzgwDay.h"
 #include "SystemCalls.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -869,6 +871,48 @@ TEST_F(DamagedDayStoreTest, APassWhoseMarkCannotBeWrittenIsNotTold)
     trade(day.fra, "00004", 1);
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(store.why(), "cannot write " + markFile() + ": No space left on device");
+}
+
+// Each write of a pass has its fault point: the journal's append and its
+// sync, the mark written over in place. The pass fails and is not told,
+// saying what failed; a restart goes on from what is on disk: without the
+// pass when its lines were not written, with it once they were (its sync
+// that failed, or the mark after it), every told number after it either way.
+TEST_F(DamagedDayStoreTest, EveryWriteOfAPassHasItsFaultPoint)
+{
+    struct Case {
+        const char *point;
+        int failure;
+        bool ofTheMark;
+        const char *reason;
+        bool passKept;
+    } cases[] = {
+        {"store/fail/day.store/append", ENOSPC, false, "No space left on device", false},
+        {"store/fail/day.store/appendsync", EIO, false, "Input/output error", true},
+        {"store/fail/day.mark/overwrite", EIO, true, "Input/output error", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.point);
+        ::unlink(file().c_str());
+        ::unlink(markFile().c_str());
+        int told = 0, failed = 0;
+        {
+            KorzgwDay day(onDay(5, 9, 30));
+            ASSERT_EQ(day.open(file()), DayStore::Start::Fresh);
+            DayStore &store = day.logic.dayStore();
+            told = trade(day.fra, "00004", 1);
+            ASSERT_TRUE(store.flush());
+            failed = trade(day.fra, "00004", 1);
+            ASSERT_TRUE(korztest::failOnceHere(c.point, c.failure));
+            EXPECT_FALSE(store.flush());
+            EXPECT_EQ(store.why(),
+                      "cannot write " + (c.ofTheMark ? markFile() : file()) + ": " + c.reason);
+        }
+        KorzgwDay day(onDay(5, 10, 15));
+        ASSERT_EQ(day.open(file()), DayStore::Start::Resumed) << day.logText();
+        EXPECT_EQ(day.deals.deals(kFraDeals).back().number, c.passKept ? failed : told);
+        EXPECT_EQ(trade(day.fra, "00004", 1), (c.passKept ? failed : told) + 1);
+    }
 }
 
 // A mark the disk takes only in part is not written: the pass is not told,

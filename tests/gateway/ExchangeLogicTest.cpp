@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace korzgw;
@@ -291,6 +292,61 @@ TEST(ExchangeLogicLockoutTest, WrongPasswordsInARowLockTheUserIdForAWhile)
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out[0].record.substr(18, 4), s.errorCode);
     }
+}
+
+// The count of wrong passwords and the lock follow the person korzgw
+// numbered, not his ID: an ID removed and added again is another person, who
+// starts with none of them; so does one who gets an ID that was typed while
+// nobody had it. An ID of no user is counted by the ID.
+TEST(ExchangeLogicLockoutTest, TheCountAndTheLockFollowThePerson)
+{
+    LocalTime now{2026, 12, 14, 9, 0, 0};
+    GatewayData data = sampleData();
+    data.mutableUsers()[0].userNumber = "10001";
+    ExchangeLogic logic(data, korztest::layouts(), [&now] { return now; });
+    logic.setLockout(5, 600);
+    const auto login = [&](const std::string &id, const std::string &password) {
+        ++now.second;
+        const auto out = logic.receive("KORZT011", loginRecord(id, password, "0001"));
+        return out.empty() ? std::string("none") : out[0].record.substr(18, 4);
+    };
+    // The ID's user is removed; with a number, he is added again as another
+    // person of the firm (his password "new1").
+    const auto nextPerson = [&](const std::string &id, const std::string &number) {
+        std::vector<GatewayUser> &users = logic.mutableData().mutableUsers();
+        users.erase(std::remove_if(users.begin(), users.end(),
+                                   [&id](const GatewayUser &u) { return u.id == id; }),
+                    users.end());
+        if (!number.empty())
+            users.push_back({id, "new1", "0001", false, 'N', "0", "", number});
+    };
+    const auto typos = [&](const std::string &id, int n) {
+        std::string codes;
+        for (int i = 0; i < n; ++i)
+            codes += login(id, "typo") + " ";
+        return codes;
+    };
+
+    // Four wrong passwords of alice (10001); her ID is given to 10004.
+    EXPECT_EQ(typos("alice", 4), "0003 0003 0003 0003 ");
+    nextPerson("alice", "10004");
+    EXPECT_EQ(login("alice", "typo"), "0003");
+    EXPECT_EQ(login("alice", "new1"), "0000") << "the new person's first typo locked the ID";
+    // Locked, then given to 10005: the lock was the other person's.
+    EXPECT_EQ(typos("alice", 5), "0003 0003 0003 0003 0003 ");
+    EXPECT_EQ(login("alice", "new1"), "1001");
+    nextPerson("alice", "10005");
+    EXPECT_EQ(login("alice", "new1"), "0000");
+    // Removed: the ID of no user is counted by the ID from then on.
+    EXPECT_EQ(typos("alice", 4), "0003 0003 0003 0003 ");
+    nextPerson("alice", "");
+    EXPECT_EQ(typos("alice", 5), "0003 0003 0003 0003 0003 ");
+    EXPECT_EQ(login("alice", "new1"), "1001");
+    // An ID typed while nobody had it, then given to a person.
+    EXPECT_EQ(typos("dave", 4), "0003 0003 0003 0003 ");
+    nextPerson("dave", "10006");
+    EXPECT_EQ(login("dave", "typo"), "0003");
+    EXPECT_EQ(login("dave", "new1"), "0000");
 }
 
 // The user ID is read once into one key: the lookup, the count of wrong

@@ -54,7 +54,7 @@ void noteSync(int fd, int rc)
 
 // This program's own fdatasync(), fsync() and rename(), which korzgw's stores
 // linked into it reach first: each notes the call once the system's has
-// succeeded. Its pwrite() is below them.
+// succeeded. Its pwrite() and write() are below them.
 extern "C" int fdatasync(int fd)
 {
     static const auto system = systemCall<int (*)(int)>("fdatasync");
@@ -103,6 +103,25 @@ extern "C" ssize_t pwrite(int fd, const void *bytes, size_t count, off_t at)
         }
     }
     return system(fd, bytes, count, at);
+}
+
+std::atomic<bool> korztest::FailingWakeUps::on_{false};
+
+// This program's own write(), which fails with EIO for an eventfd while
+// FailingWakeUps says so.
+extern "C" ssize_t write(int fd, const void *bytes, size_t count)
+{
+    static const auto system = systemCall<ssize_t (*)(int, const void *, size_t)>("write");
+    if (korztest::FailingWakeUps::on()) {
+        char path[64];
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+        if (n > 0 && std::string(path, size_t(n)) == "anon_inode:[eventfd]") {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return system(fd, bytes, count);
 }
 
 namespace

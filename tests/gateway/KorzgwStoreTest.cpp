@@ -8,6 +8,7 @@
 // store it cannot read, a lock file or a day store file that is no plain
 // file, a mark korzgw may not take, a kept table it cannot read, or a port in
 // use changes nothing in the store.
+#include "FaultPoints.h"
 #include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
@@ -142,6 +143,64 @@ TEST_F(KorzgwStoreTest, APassThatCannotBeWrittenIsNotToldAndKorzgwStops)
     const std::string next = trade(book);
     ASSERT_EQ(next.size(), 15u) << next;
     EXPECT_EQ(std::atoi(next.substr(9).c_str()), std::atoi(told.c_str()) + 1);
+    EXPECT_EQ(gw.stop(), 0);
+}
+
+// Each write of a pass made to fail in the running korzgw, or korzgw killed
+// as it comes to it: the pass's deal is told to nobody (the control gets no
+// answer) and korzgw stops with its line (3) or is gone; the restart goes on
+// from the disk, holding the pass only when its lines were written (their
+// sync, or the mark after it, failed or was cut short), and deals on under
+// the next number.
+TEST_F(KorzgwStoreTest, AWriteOfAPassThatFailsOrIsCutIsNotToldAndTheRestartGoesOnFromTheDisk)
+{
+    const std::string base = dir + "/faults";
+    args.insert(args.end(), {"--fault-control", base});
+    struct Case {
+        const char *point;
+        int failure;
+        const char *failed; // the file korzgw's line names (none: killed)
+        const char *reason;
+        bool passKept;
+    } cases[] = {
+        {"store/fail/day.store/append", 28, "day.store", "No space left on device", false},
+        {"store/fail/day.store/appendsync", 5, "day.store", "Input/output error", true},
+        {"store/fail/day.mark/overwrite", 5, "day.mark", "Input/output error", true},
+        {"store/die/day.store/append", 1, nullptr, nullptr, false},
+        {"store/die/day.store/appendsync", 1, nullptr, nullptr, true},
+        {"store/die/day.mark/overwrite", 1, nullptr, nullptr, true},
+    };
+    // The deal number of the control's trade answer ("OK ticket number").
+    const auto dealNumber = [](const std::string &answer) {
+        return answer.size() == 15 ? std::atoi(answer.c_str() + 9) : -1;
+    };
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.point);
+        const std::string book = post();
+        const int told = dealNumber(trade(book));
+        ASSERT_GT(told, 0);
+        korztest::FaultControl faults;
+        faults.attach(base, gw.pid());
+        ASSERT_TRUE(faults.failOnce(c.point, c.failure));
+        EXPECT_EQ(trade(book), "(no answer)");
+        const int exit = gw.exited(5000);
+        EXPECT_EQ(gw.pid(), -1) << "korzgw runs on";
+        if (c.failed) {
+            EXPECT_EQ(exit, 3);
+            const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+            const std::string line = "korzgw stops: the day store could not be written (cannot "
+                                     "write " +
+                                     store + "/" + c.failed + ": " + c.reason +
+                                     "); nothing of the pass left korzgw; a restart goes on "
+                                     "from what is on disk\n";
+            EXPECT_EQ(log.substr(log.size() - std::min(log.size(), line.size())), line);
+        } else {
+            gw.kill();
+        }
+        ASSERT_TRUE(gw.start(args)) << gw.error();
+        EXPECT_EQ(dealNumber(trade(post())), told + (c.passKept ? 2 : 1));
+    }
     EXPECT_EQ(gw.stop(), 0);
 }
 

@@ -1,8 +1,10 @@
 // The library's message channel (msgCliFixConn, msgCliSend, msgCliRecv,
 // msgCliFixDisconn) against korzgw's message server on a loopback port,
 // with the real data/ziravor.ini on both sides: logins, a second login of the
-// same user, pushed records and notices, injected failures, the lockout, the
-// session numbers korzgw keeps and the resends that fill their gaps.
+// same user, a dealer removed while logged on, pushed records and notices,
+// injected failures, the lockout, the session numbers korzgw keeps and the
+// resends that fill their gaps.
+#include "FixedWidth.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
@@ -201,6 +203,32 @@ TEST_F(LibraryMessage, SecondLoginOfTheSameUserCutsOffTheFirstTerminal)
     ASSERT_EQ(second.send("L03", recordLine("0203")), 0);
     EXPECT_EQ(codes(second.recv()), "0204 0000");
     EXPECT_EQ(gw.command("users"), "OK");
+}
+
+// dealer1, deleted by manager1 while he stays logged on, is told on his
+// terminal when the deletion takes effect, with the record that cuts off a
+// login and an error code of its own; nobody else is told anything.
+TEST_F(LibraryMessage, ADealerRemovedWhileLoggedOnIsToldOnHisTerminal)
+{
+    connect(first, "KORZT011", "dealer1", "pass1111", "0001");
+    connect(second, "KORZT021", "manager1", "boss1111", "0001");
+    const std::string deletion = "10001" + korztest::pad("dealer1", 8) + std::string(8, ' ') +
+                                 "0001" + std::string(10 + 8 + 12 + 3 + 10 + 5, ' ') +
+                                 "0000131087" + "AD" + "00000" + "D";
+    ASSERT_EQ(second.send(korzgw::RecordConverter::msgName("0401"), recordLine("0401", deletion)),
+              0);
+    EXPECT_EQ(codes(second.recv()), "0402 0000");
+    EXPECT_TRUE(first.quiet()) << "a deletion acts from the next day";
+
+    EXPECT_EQ(gw.command("nextday"), "OK 1");
+    const std::string told = first.recv();
+    EXPECT_EQ(codes(told), "0204 0004") << told;
+    EXPECT_EQ(told.size(), 24u);
+    EXPECT_TRUE(first.quiet()) << "told once";
+    EXPECT_TRUE(second.quiet());
+    EXPECT_EQ(gw.command("users"), "OK manager1=KORZT021");
+    EXPECT_EQ(logLines({"the login of removed user dealer1 on KORZT011 ended", "0204 0004"}).size(),
+              1u);
 }
 
 TEST_F(LibraryMessage, PushedRecordsNoticesAndInjectedFailuresArrive)

@@ -382,13 +382,23 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
                                     "020.0000"));
     ASSERT_FALSE(bo.side("", "A14010102001.40P", 'S').empty());
     const std::string aliceBook = bo.side("", "A14010102001.40P", 'S')[0].bookTicket;
-    const std::string usage = "ERR usage: opt-quote FIRM BOND TERM STRIKE C|P B|S QTY VOL [N] "
-                              "(vol as 001.6500)";
+    const std::string usage = "opt-quote FIRM BOND TERM STRIKE C|P B|S QTY VOL [N] (STRIKE the "
+                              "strike's place in the bond's list, 1 the first; vol as 001.6500)";
+    // A strike typed as a rate, or a place the list does not have.
+    const auto noPlace = [](const std::string &word) {
+        return "ERR STRIKE " + word +
+               " is no place in the strike list of A140101: 1 to 3 (1 001.40, 2 001.50, 3 "
+               "001.60)";
+    };
     struct Case {
         std::string line, answer;
     } cases[] = {
         {"opt-quote 0002 A140101 02 1 P B 2 19.5", "OK 00002"},
-        {"opt-quote 0002 A140101 02 4 P B 2 19.5", usage},
+        {"opt-quote 0002 A140101 02 4 P B 2 19.5", noPlace("4")},
+        {"opt-quote 0002 A140101 02 1.55 P B 2 19.5", noPlace("1.55")},
+        {"opt-quote 0002 A140101 02 001.5500 P B 2 19.5", noPlace("001.5500")},
+        {"opt-quote 0002 A140101 02 1 P X 2 19.5", "ERR usage: " + usage},
+        {"opt-quote 0002 A140101 01 001.40 P B 2 19.5", "OK 00003"},
         {"opt-quote 0002 A140101 05 1 P B 2 19.5",
          "ERR the OPT market has no bond A140101, term 05, strike 001.40, c|p P or vol 019.5000 "
          "(0082)"},
@@ -406,6 +416,7 @@ TEST_F(OptBooksTest, ControlCommandsActAsAnotherDealer)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(commands.execute(c.line), c.answer);
     }
+    EXPECT_NE(commands.execute("help").find("; " + usage + ";"), std::string::npos);
     const auto deals = optRecords(to(sent, "T1"), "4220");
     ASSERT_EQ(deals.size(), 1u);
     EXPECT_EQ(deals[0].substr(18, 4), "0000");

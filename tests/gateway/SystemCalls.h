@@ -1,6 +1,7 @@
 #pragma once
 // The system calls the gateway test program makes its own (GatewayIoTest.cpp
 // defines them), so that a test can make a write fail as a disk may.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ class HalfWrites
   private:
     static std::string path_;
     static bool full_;
+};
+
+// While one lives, every write() of this program to an eventfd (how one
+// thread wakes another) fails with EIO, as libfiu's random read and write
+// failures make it fail.
+class FailingWakeUps
+{
+  public:
+    FailingWakeUps() { on_ = true; }
+    ~FailingWakeUps() { on_ = false; }
+    FailingWakeUps(const FailingWakeUps &) = delete;
+    FailingWakeUps &operator=(const FailingWakeUps &) = delete;
+
+    static bool on() { return on_; }
+
+  private:
+    static std::atomic<bool> on_;
 };
 
 } // namespace korztest

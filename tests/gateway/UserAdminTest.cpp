@@ -393,9 +393,9 @@ TEST(UserRemovalTest, TheRemovedPersonLeavesNothingForTheNextOfHisId)
 }
 
 // A login korzgw has not ended yet though its person is gone (removed, and
-// another person numbered under his ID) ends as a removal ends it: at his
-// next request, refused, or at the next person's login, who does not cut him
-// off as a second login of his own.
+// another person numbered under his ID) ends as a removal ends it, his
+// terminal told so (0204 "0004"): at his next request, refused, or at the
+// next person's login, who does not cut him off as a second login of his own.
 TEST(UserRemovalTest, ALoginOfAPersonGoneEndsAtHisNextRequestOrTheNextLogin)
 {
     ExchangeLogic logic(users(), korztest::layouts());
@@ -403,11 +403,16 @@ TEST(UserRemovalTest, ALoginOfAPersonGoneEndsAtHisNextRequestOrTheNextLogin)
     logic.receive("T3", adminLogin("admin", "pwadmin", "0001"));
     for (const char *id : {"dealer", "admin"})
         logic.mutableData().findUser(id)->userNumber = "19999";
+    const auto codes = [](const std::vector<std::string> &records) {
+        std::string all;
+        for (const std::string &r : records)
+            all += (all.empty() ? "" : " ") + r.substr(0, 4) + "/" + r.substr(18, 4);
+        return all;
+    };
 
-    const std::vector<std::string> refused =
-        korztest::to(logic.receive("T1", "052000000003093015000000011000 "), "T1");
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].substr(0, 4) + refused[0].substr(18, 4), "05210004");
+    const std::vector<Envelope> request = logic.receive("T1", "052000000003093015000000011000 ");
+    EXPECT_EQ(codes(korztest::to(request, "T1")), "0204/0004 0521/0004");
+    EXPECT_EQ(codes(korztest::to(request, "T3")), "0204/0004");
     EXPECT_TRUE(logic.loginEnded("T1"));
 
     const std::vector<Envelope> out = logic.receive("T2", adminLogin("admin", "pwadmin", "0001"));

@@ -68,6 +68,10 @@ bool UserMaintainEngine::buttonEnabled(const char *name) const
     case UserState::Idle:
         return b == "btnUserQuery";
     case UserState::Browsing: {
+        // The list is the host's as it was read: asked again, it shows what
+        // changed since (korzgw's next day among it).
+        if (b == "btnUserQuery")
+            return true;
         if (b == "btnUserAddNew" || b == "btnUserDel")
             return self_.maintains();
         if (b == "btnUserModify")
@@ -454,7 +458,10 @@ void UserMaintainEngine::Send()
     if (state_ == UserState::Adding) {
         for (const std::string &l : lines_) {
             UserInfo other;
-            if (ReadUserLine(l, other) && other.dealer == u.dealer && other.id == u.id) {
+            // A user deleted from the next day may be gone by now, the list
+            // being read before: the host, which knows its day, judges his ID.
+            if (ReadUserLine(l, other) && other.dealer == u.dealer && other.id == u.id &&
+                other.statusNext != 'D') {
                 MessageBox(MsgKind::Error, QString::fromUtf8("使用者 ID 重覆!請修正"));
                 return;
             }

@@ -102,8 +102,13 @@ void RecordDispatcher::buildTable()
         s_.Login().HandleLoginReply(rec);
     };
     table_[FunCodes::SecondLogin] = [this](const std::string &rec) {
-        if (midText(rec, 19, 4) == Statuses::SecondLoginCut)
+        const std::string why = midText(rec, 19, 4);
+        if (why == Statuses::SecondLoginCut)
             ForcedLogoutBox("相同的使用者登入,您將被切斷連線！");
+        // Told at once: what he would still do or keep is refused, and a
+        // logout of his own would only promise an upload that never comes.
+        else if (why == Statuses::RemovedUserCut)
+            ForcedLogoutBox("您的使用者帳號已被刪除,您將被切斷連線！");
     };
     table_[FunCodes::HostLink] = [this](const std::string &rec) { HostLinkNotice(rec); };
     table_[FunCodes::NoHostLink] = [](const std::string &rec) {

@@ -17,7 +17,7 @@ constexpr const char *FileRequestReply = "0122"; // the file request's answer
 constexpr const char *Login = "0201";
 constexpr const char *LoginReply = "0202";
 constexpr const char *Logout = "0203";
-constexpr const char *SecondLogin = "0204";  // the same user logged in elsewhere
+constexpr const char *SecondLogin = "0204";  // the login is cut off (and the logout answer)
 constexpr const char *HostLink = "0298";     // the gateway lost or regained the exchange host
 constexpr const char *NoHostLink = "0299";   // a request the exchange host could not take
 constexpr const char *UserMaintain = "0401"; // carries a password
@@ -60,7 +60,9 @@ constexpr const char *UserProfile = "U01";
 namespace Statuses
 {
 constexpr const char *Ok = "0000";
-constexpr const char *SecondLoginCut = "0001"; // 0204: this session is cut
+constexpr const char *SecondLoginCut = "0001"; // 0204: the same user logged in elsewhere
+// 0204: the user was removed (his refusals' code, no right)
+constexpr const char *RemovedUserCut = "0004";
 // 0298: the link to the exchange host is lost; back, log in again; back, log
 // in again in three minutes.
 constexpr const char *HostLinkLost = "0000", *HostLinkBack = "0001", *HostLinkBackLater = "0002";

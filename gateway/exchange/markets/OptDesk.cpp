@@ -373,7 +373,13 @@ const QuoteDesk kOptDesk = {
     // "P" are letter codes.
     {{"BondID", "BOND", {}, true},
      {"OptTenor", "TERM", {}, false},
-     {"StrikeRate", "STRIKE", {}, false, "StrikeIndex", true},
+     {"StrikeRate",
+      "STRIKE",
+      {},
+      false,
+      "StrikeIndex",
+      true,
+      "the strike's place in the bond's list, 1 the first"},
      {"PutOrCall", "C|P", {"C", "P"}, true}},
     true,             // bestBuyHighest: volatilities, the highest buy first
     "VOL",            // rateWord

@@ -187,6 +187,26 @@ std::string OptMarket::typedPart(size_t part, const std::string &word,
     return listed[size_t(place) - 1];
 }
 
+std::string OptMarket::typedPartRefusal(size_t part, const std::string &word,
+                                        const std::string &before) const
+{
+    if (part != strikePart_)
+        return QuoteMarket::typedPartRefusal(part, word, before);
+    const std::string bond = trimBlanks(partOf(before, bondPart_));
+    const std::vector<std::string> listed = strikes(partOf(before, bondPart_));
+    long long place = 0;
+    // A bond without a list is refused as an unknown instrument is; a
+    // listed strike as the records carry it ("001.50") is taken as it is.
+    if (listed.empty() || readNumber(word, 0, 1, static_cast<long long>(listed.size()), place) ||
+        std::find(listed.begin(), listed.end(), word) != listed.end())
+        return std::string();
+    std::string places;
+    for (size_t i = 0; i < listed.size(); ++i)
+        places += (i ? ", " : "") + std::to_string(i + 1) + " " + listed[i];
+    return "STRIKE " + word + " is no place in the strike list of " + bond + ": 1 to " +
+           std::to_string(listed.size()) + " (" + places + ")";
+}
+
 bool OptMarket::listedInstrument(const std::string &instrument) const
 {
     const std::string tenor = partOf(instrument, tenorPart_);

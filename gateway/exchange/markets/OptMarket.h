@@ -57,6 +57,8 @@ class OptMarket : public QuoteMarket
     bool partReadable(size_t part, const std::string &text) const override;
     std::string typedPart(size_t part, const std::string &word,
                           const std::string &before) const override;
+    std::string typedPartRefusal(size_t part, const std::string &word,
+                                 const std::string &before) const override;
     bool listedInstrument(const std::string &instrument) const override;
     std::vector<std::string> partValues(size_t part, const std::string &before) const override;
     bool shownPart(size_t part, const std::string &instrument, std::string &shown) const override;

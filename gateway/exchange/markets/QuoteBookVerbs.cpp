@@ -58,8 +58,12 @@ std::string QuoteBookVerbs::usage(const std::string &name) const
     if (verb == "quote") {
         std::string rate = desk_.rateWord;
         std::transform(rate.begin(), rate.end(), rate.begin(), ::tolower);
-        return name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord + " [N] (" + rate +
-               " as 001.6500)";
+        std::string means;
+        for (const QuoteKeyPart &part : desk_.keyParts)
+            if (part.wordMeans)
+                means += std::string(part.word) + " " + part.wordMeans + "; ";
+        return name + " FIRM" + index + words + " B|S QTY " + desk_.rateWord + " [N] (" + means +
+               rate + " as 001.6500)";
     }
     if (verb == "trade")
         return name + " TICKET QTY [TAKER]";
@@ -134,11 +138,16 @@ std::string QuoteBookVerbs::quote(const std::string &verb, std::istringstream &i
     in >> firm;
     if (desk_.indexField)
         in >> index;
+    std::string misread;
     for (size_t i = 0; i < desk_.keyParts.size(); ++i) {
         std::string part;
         in >> part;
+        if (misread.empty())
+            misread = market_->typedPartRefusal(i, part, instrument);
         instrument += market_->typedPart(i, part, instrument);
     }
+    if (!misread.empty())
+        return "ERR " + misread;
     in >> side >> qty >> rate >> named;
     // The rate as 1.65 or 001.6500.
     long long value = 0;

@@ -44,6 +44,9 @@ struct QuoteKeyPart {
     // market's hooks know: the book command does not name it but shows
     // every value, as it does the parts with values.
     bool marketValues = false;
+    // What the control commands' word means where it is not the value
+    // itself (the usage says so after the word): none.
+    const char *wordMeans = nullptr;
 };
 
 // One side of one instrument of one rate index (none on a desk without rate

@@ -111,6 +111,13 @@ class QuoteMarket
     // other word stays as typed.
     virtual std::string typedPart(size_t part, const std::string &word,
                                   const std::string &before) const;
+    // Why a key part's word cannot be typedPart()'s (what the word stands
+    // for, where it is not the value itself); empty when it can, or when the
+    // market has no more to say than the usage.
+    virtual std::string typedPartRefusal(size_t, const std::string &, const std::string &) const
+    {
+        return std::string();
+    }
     // Whether the desk's books have rate indexes (the commands name one).
     bool indexed() const { return desk_.indexField != nullptr; }
     // A key part of a book's instrument as the records carry it, and back

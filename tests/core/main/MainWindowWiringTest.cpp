@@ -236,6 +236,30 @@ TEST_F(MainWindow, ForcedLogoutAsksNothingAndSendsNoLogoutRecord)
     loggedOutState();
 }
 
+// A dealer whose user was removed while he worked (korzgw's 0204 "0004") is
+// told so at once and logged out as by force: his folder's changes are not
+// sent, and no box promises that a later logout will send them.
+TEST_F(MainWindow, ARemovedDealerIsToldAndLoggedOutWithoutAnUploadPromise)
+{
+    loggedIn();
+    (new TestWindow(102))->Show();
+    MarkProfileChanged(); // a window group saved
+    main->FixReceiveData("02" + std::string("0204") + "00000000" + "101500" + "0004");
+    flushDeletes();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("您的使用者帳號已被刪除,您將被切斷連線！"));
+    EXPECT_FALSE(log->contains(big5("準備上傳使用者設定檔")));
+    for (const auto &s : msgConn->sentLines())
+        EXPECT_NE(s.second.substr(0, 6), "020203");
+    loggedOutState();
+
+    // Nor does closing the program afterwards send or promise anything.
+    boxes.answer(mrYes);
+    main->Close();
+    EXPECT_EQ(ends.count, 1);
+    EXPECT_EQ(boxes.count(), 2);
+}
+
 TEST_F(MainWindow, ClosingWhileLoggedInLogsOutForcedAndEnds)
 {
     loggedIn();

@@ -323,7 +323,9 @@ TEST_F(Dispatch, HostNoticesAndTheirBoxes)
         {"0298", "0002", "系統已恢復連線，請於三分鐘後重新登入！"},
         {"0298", "0003", nullptr},
         {"0204", "0001", "相同的使用者登入,您將被切斷連線！"},
+        {"0204", "0004", "您的使用者帳號已被刪除,您將被切斷連線！"},
         {"0204", "0000", nullptr},
+        {"0204", "0002", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code + c.err);
