@@ -4,7 +4,6 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
-#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -19,6 +19,11 @@ namespace korzgw
 namespace
 {
 
+// A file replaced: its new bytes and its temporary file.
+struct FileReplacement {
+    std::string path, bytes, temp;
+};
+
 // What a placeholder of a store name stands for.
 struct Placeholder {
     const char *word;
@@ -454,57 +459,23 @@ void makeFolders(const std::string &path)
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error)
 {
-    return replaceFilesDurably({{path, bytes, temp}}, error);
-}
-
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         const std::vector<FileAside> &asides)
-{
-    if (files.empty() && asides.empty())
-        return true;
-    error = refusedAsTorn(files.empty() ? asides.front().path : files.front().path);
+    error = refusedAsTorn(path);
     if (!error.empty())
         return false;
-    // The temporary files written so far, from one on.
-    auto removeTemps = [&files](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            std::remove(files[i].temp.c_str());
-    };
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!writeTemp(files[i], error)) {
-            removeTemps(0, i);
-            return false;
-        }
-    // From the first step that changes a file on, one that fails tears the
-    // store.
-    std::string first;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (faultAt(files[i].path, "rename") ||
-            std::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
-            const int failure = errno;
-            removeTemps(i, files.size());
-            error = "cannot replace " + files[i].path + ": " + std::strerror(failure);
-            if (!first.empty())
-                tear(files[i].path, error + " after " + first + " was replaced");
-            return false;
-        }
-        if (first.empty())
-            first = files[i].path;
+    const FileReplacement file{path, bytes, temp};
+    if (!writeTemp(file, error))
+        return false;
+    if (faultAt(path, "rename") || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        std::remove(temp.c_str());
+        error = "cannot replace " + path + ": " + std::strerror(failure);
+        return false;
     }
-    for (const FileAside &a : asides) {
-        if (!setAsideDurably(a.path, a.aside, error)) {
-            if (!first.empty())
-                tear(a.path, error + " after " + first + " was replaced");
-            return false;
-        }
-        if (first.empty())
-            first = a.path;
+    // Renamed, but not yet on disk whatever comes: the store is torn.
+    if (!syncFolderOf(path, error)) {
+        tear(path, error);
+        return false;
     }
-    for (const FileReplacement &f : files)
-        if (!syncFolderOf(f.path, error)) {
-            tear(f.path, error);
-            return false;
-        }
     return true;
 }
 

@@ -135,7 +135,7 @@ bool storeFolder(const std::string &path, bool make, std::string &why);
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
 // without what it names, so nothing is written through it), written (mode
-// 0600, whatever the umask: a kept table may hold passwords), synced to the
+// 0600, whatever the umask: the store is korzgw's alone), synced to the
 // disk, renamed over the file, and the folder synced, so that once this
 // returns the new file outlives a crash or a power cut, and before it the
 // old one stays whole. False with the reason ("cannot write TEMP: " or
@@ -143,28 +143,6 @@ bool storeFolder(const std::string &path, bool make, std::string &why);
 // removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error);
-
-// One file of a replacement of several: its new bytes and its temporary file.
-struct FileReplacement {
-    std::string path, bytes, temp;
-};
-// A file of the store set aside under another of its names (what that name
-// held before is replaced; a file that is not there is set aside already).
-struct FileAside {
-    std::string path, aside;
-};
-
-// Replaces the files together: every temporary file written and synced
-// first, then each renamed over its file in turn (in the order given: the
-// first is the change's record), then each of asides set aside, and the
-// folders synced. False with the reason (as replaceFileDurably's) when not
-// every step was done. Until the first rename every old file stays whole and
-// every temporary file is removed: the change was refused, nothing of it is
-// on disk. A step that fails after it leaves the files neither all old nor
-// all new, and so does a folder that cannot be synced (what is on disk after
-// a crash is not known): the store is torn (tornStore()).
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         const std::vector<FileAside> &asides = {});
 
 // Sets a file of korzgw's store aside under another name of it (the file
 // itself, a link never followed; what the other name held before is

@@ -1,14 +1,15 @@
-// What korzgw's database holds, as an operator reads it: a query on the
-// database file alone, read as it lies (korzgw may be running, idle: it
-// writes its log into the file after every commit; nothing is made beside
-// it), its rows as lines of fields joined by "|", as `sqlite3 -readonly
-// STORE/korzgw.db 'select ...'` prints them.
+// What korzgw's database holds, as an operator reads it: a query on a
+// read-only connection, its rows as lines of fields joined by "|", as
+// `sqlite3 -readonly STORE/korzgw.db 'select ...'` prints them. With korzgw
+// running (or killed) its log is read too; stopped, the database file alone,
+// as it lies, so that nothing is made beside it.
 #ifndef KORZTEST_KEPTQUERY_H
 #define KORZTEST_KEPTQUERY_H
 
 #include <sqlite3.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace korztest
 {
@@ -17,8 +18,10 @@ inline std::string keptQuery(const std::string &store, const std::string &sql)
 {
     sqlite3 *db = nullptr;
     std::string rows;
-    if (sqlite3_open_v2(("file:" + store + "/korzgw.db?immutable=1").c_str(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    const bool logged = ::access((store + "/korzgw.db-wal").c_str(), F_OK) == 0;
+    const std::string uri = "file:" + store + "/korzgw.db" + (logged ? "" : "?immutable=1");
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
         rows = std::string("cannot open: ") + sqlite3_errmsg(db);
         sqlite3_close(db);
         return rows;
