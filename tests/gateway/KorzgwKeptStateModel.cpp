@@ -450,6 +450,20 @@ class Korzgw
         const std::string ack = answerTo(t, "1202");
         return ack == "0000" ? ack + " " + answerTo(t, "1220") : ack;
     }
+    // The error code of the record that cut the dealer's login off (0204),
+    // past what came before it.
+    std::string cutOff(Desk at)
+    {
+        MsgTerminal &t = dealers_[at].msg;
+        for (int i = 0; i < 200; ++i) {
+            const std::string line = t.recv();
+            if (line.size() >= 24 && line.substr(2, 4) == "0204")
+                return line.substr(20, 4);
+            if (line == "nothing" || line.compare(0, 5, "error") == 0)
+                return "no 0204: " + line;
+        }
+        return "no 0204";
+    }
     void logOut(Desk at)
     {
         dealers_[at].files.close();
@@ -1379,6 +1393,15 @@ struct NextDay : Change {
             answer.find("nothing was changed") != std::string::npos)
             return "ERR";
         return answer;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        Change::run(m, k);
+        // The dealer who stays on, removed now, is told on his terminal that
+        // his login ended as a removal ends it, not as a login elsewhere.
+        if (m.session.on && !m.session.ended && m.users.count(m.session.id) &&
+            m.users.at(m.session.id).deleting)
+            RC_ASSERT(k.cutOff(Korzgw::Staying) == std::string("0004"));
     }
     void show(std::ostream &os) const override { os << "nextday"; }
 };
