@@ -1761,10 +1761,15 @@ struct Damage : Command {
     bool cut;
     size_t place;
     int flip;
-    explicit Damage(const Model &)
+    // Where a user's ID lies in the file, most often: a byte of what korzgw
+    // keeps rather than of the pages around it.
+    std::string within;
+    explicit Damage(const Model &m)
         : cut(*rc::gen::arbitrary<bool>()), place(*rc::gen::inRange<size_t>(0, 1 << 20)),
           flip(*rc::gen::inRange(1, 256))
     {
+        if (!cut && !m.users.empty() && *rc::gen::inRange(0, 3) > 0)
+            within = *someUser(m);
     }
     void apply(Model &m) const override
     {
@@ -1778,10 +1783,13 @@ struct Damage : Command {
         const std::string db = k.store() + "/korzgw.db", whole = korztest::readFileBytes(db);
         RC_ASSERT(!whole.empty());
         std::string damaged = whole;
+        size_t at = place % whole.size();
+        if (!within.empty() && whole.find(within) != std::string::npos)
+            at = whole.find(within) + place % within.size();
         if (cut)
-            damaged.resize(place % whole.size());
+            damaged.resize(at);
         else
-            damaged[place % whole.size()] = char(damaged[place % whole.size()] ^ flip);
+            damaged[at] = char(damaged[at] ^ flip);
         korztest::writeFileBytes(db, damaged);
         const auto before = korztest::folderBytes(k.store());
         const std::string refused = k.refusedStart();
@@ -1804,6 +1812,9 @@ struct Damage : Command {
     {
         if (cut)
             os << "korzgw's database cut at " << place;
+        else if (!within.empty())
+            os << "korzgw's database's byte " << place << " of " << shown(within) << " ^ "
+               << flip;
         else
             os << "korzgw's database's byte " << place << " ^ " << flip;
     }
