@@ -100,8 +100,12 @@ bool QuotaBook::readTraders(const CsvTable &t, const Owner &owner, std::string &
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         GatewayUser *u = owner(t.cell(r, "user"));
-        if (!u)
-            return t.refuse(r, "no user " + t.cell(r, "user"), error);
+        if (!u) {
+            // An ID of any length said as far as a user's may be.
+            const std::string id = t.cell(r, "user");
+            return t.refuse(r, "no user " + (id.size() > 40 ? id.substr(0, 40) + "..." : id),
+                            error);
+        }
         for (const auto &row : rows)
             if (row.first == u)
                 return t.refuse(r, "a second row of " + u->id, error);

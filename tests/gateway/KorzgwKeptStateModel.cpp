@@ -1537,7 +1537,7 @@ struct Restart : Command {
     Fault fault; // no step: none
     explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>())
     {
-        if (!kill && *rc::gen::inRange(0, 3) == 0) {
+        if (!kill && *rc::gen::element(0, 1, 2) == 0) {
             fault.step = *rc::gen::elementOf(kStopSteps);
             fault.failure = *rc::gen::element(0, EIO);
         }
@@ -1709,7 +1709,8 @@ Model sampleModel(Korzgw &k);
 // and kept as it was, then put back whole).
 Model startedOn(Korzgw &k)
 {
-    const int form = *rc::gen::inRange(0, 3);
+    // An element, not a range, which is scaled by the size.
+    const int form = *rc::gen::element(0, 1, 2);
     std::map<std::string, std::string> profiles;
     if (form > 0) {
         for (const char *id : {"dealer1", "dealer2", "newuser"})
@@ -1768,7 +1769,7 @@ struct Damage : Command {
         : cut(*rc::gen::arbitrary<bool>()), place(*rc::gen::inRange<size_t>(0, 1 << 20)),
           flip(*rc::gen::inRange(1, 256))
     {
-        if (!cut && !m.users.empty() && *rc::gen::inRange(0, 3) > 0)
+        if (!cut && !m.users.empty() && *rc::gen::element(0, 1, 2) > 0)
             within = *someUser(m);
     }
     void apply(Model &m) const override
