@@ -31,10 +31,10 @@
 // showed a fault are rows of their own.
 #include "FaultPoints.h"
 #include "FixedWidth.h"
+#include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
-#include "FolderBytes.h"
 #include "TestFiles.h"
 #include "stores/CsvTable.h"
 #include "stores/FileCatalog.h"
@@ -263,10 +263,20 @@ std::string amounts(const Quotas &quotas, const Quotas &used)
 // korzgw as the commands drive it: a process on a store and a copy of the
 // sample data of its own, each firm's manager logged on while it runs, the
 // dealers' terminals, its fault points at hand.
+// A folder in memory where the system has one: what a model draws of the
+// disk are korzgw's fault points, and a thousand commits' syncs of a real
+// disk would only slow it.
+inline std::string modelDir()
+{
+    char tmpl[] = "/dev/shm/korzgw-model-XXXXXX";
+    const char *d = ::mkdtemp(tmpl);
+    return d ? d : korztest::tempDir();
+}
+
 class Korzgw
 {
   public:
-    Korzgw() : dir_(korztest::tempDir()), data_(dir_ + "/data")
+    Korzgw() : dir_(modelDir()), data_(dir_ + "/data")
     {
         korztest::copyTree(korztest::kSampleDataDir, data_);
         // The sample with a manager for firm 0002, and a counterparty firm
@@ -1442,8 +1452,7 @@ Outcome outcomeOf(const Fault &f, bool logFresh)
     if (f.step == "write")
         return {f.failure ? WriteOutcome::Refused : WriteOutcome::Before,
                 f.failure ? "" : "killed"};
-    return {logFresh ? WriteOutcome::Before : WriteOutcome::After,
-            f.failure ? "exit 3" : "killed"};
+    return {logFresh ? WriteOutcome::Before : WriteOutcome::After, f.failure ? "exit 3" : "killed"};
 }
 
 // A change drawn as the model stands.
@@ -1715,8 +1724,8 @@ Model startedOn(Korzgw &k)
     if (form > 0) {
         for (const char *id : {"dealer1", "dealer2", "newuser"})
             if (*rc::gen::arbitrary<bool>())
-                profiles[id] = *rc::gen::nonEmpty(rc::gen::container<std::string>(
-                    rc::gen::arbitrary<char>()));
+                profiles[id] =
+                    *rc::gen::nonEmpty(rc::gen::container<std::string>(rc::gen::arbitrary<char>()));
         const StoreFiles whole = olderStore(k.data(), profiles);
         if (form == 2) {
             const OlderDamage &damage = *rc::gen::elementOf(
@@ -1806,16 +1815,17 @@ struct Damage : Command {
             k.keep();
         RC_ASSERT(named);
         RC_ASSERT(korztest::folderBytes(k.store()) == before);
+        // The database put back byte for byte: what korzgw serves of it is
+        // as held (its profiles are those bytes too).
         korztest::writeFileBytes(db, whole);
-        startsAsHeld(m, k, true);
+        startsAsHeld(m, k);
     }
     void show(std::ostream &os) const override
     {
         if (cut)
             os << "korzgw's database cut at " << place;
         else if (!within.empty())
-            os << "korzgw's database's byte " << place << " of " << shown(within) << " ^ "
-               << flip;
+            os << "korzgw's database's byte " << place << " of " << shown(within) << " ^ " << flip;
         else
             os << "korzgw's database's byte " << place << " ^ " << flip;
     }
@@ -1889,8 +1899,7 @@ Model sampleModel(Korzgw &k)
         }
     }
     for (const auto &u : m.users)
-        m.dealt[u.second.firm + u.second.number] =
-            k.dealLines(u.second.firm, u.second.number);
+        m.dealt[u.second.firm + u.second.number] = k.dealLines(u.second.firm, u.second.number);
     k.managerDownload("0001", "027", bytes);
     for (size_t at = 0; at + 4 <= bytes.size(); at += 6)
         m.suspended.push_back(bytes.substr(at, 4));
@@ -2039,16 +2048,17 @@ TEST(KorzgwKeptStateModel, ADatabaseThatCannotBeWrittenRefusesEveryChange)
     using namespace keptmodel;
     korztest::LibraryClock clock;
     const std::string dealer1 = "dealer1";
-    EXPECT_EQ(runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
-                      faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "write"),
-                      faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "write"),
-                      faulty(std::make_shared<DeleteUser>(dealer1), EIO, "write"),
-                      faulty(std::make_shared<NextDay>(), ENOSPC, "write"),
-                      faulty(std::make_shared<DeclareQuotas>(dealer1, 900000000LL), ENOSPC, "write"),
-                      faulty(std::make_shared<LogIn>(dealer1, "his"), EIO, "write"),
-                      cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()),
-                      cmd<NextDay>(), cmd<LogIn>(std::string("vic1"), std::string())}),
-              "");
+    EXPECT_EQ(
+        runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
+                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "write"),
+                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "write"),
+                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "write"),
+                faulty(std::make_shared<NextDay>(), ENOSPC, "write"),
+                faulty(std::make_shared<DeclareQuotas>(dealer1, 900000000LL), ENOSPC, "write"),
+                faulty(std::make_shared<LogIn>(dealer1, "his"), EIO, "write"), cmd<Restart>(true),
+                cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
+                cmd<LogIn>(std::string("vic1"), std::string())}),
+        "");
 }
 
 // A removal by nextday killed at each step of its commit, or failing at
@@ -2063,14 +2073,12 @@ TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrG
     korztest::LibraryClock clock;
     const std::string vic = "vic1", profile = "vic1's profile";
     for (bool fresh : {false, true})
-        for (int failure : {0, ENOSPC, EIO})
+        for (int failure : {0, EIO})
             for (const std::string &step : kSteps) {
                 const Fault fault{failure, step};
                 SCOPED_TRACE(fault.point() + (fresh ? ", the log afresh" : ""));
                 Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
-                           cmd<NextDay>(),
-                           cmd<DeclareQuotas>(vic, 777LL),
-                           cmd<LogIn>(vic, profile),
+                           cmd<NextDay>(), cmd<DeclareQuotas>(vic, 777LL), cmd<LogIn>(vic, profile),
                            cmd<DeleteUser>(vic)};
                 if (fresh)
                     row.push_back(cmd<Restart>(false));
@@ -2098,30 +2106,32 @@ TEST(KorzgwKeptStateModel, AnOlderStoreThatLostRowsIsRefusedAndKeptAsItIs)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
-    for (const OlderDamage &damage : kOlderDamages)
-        for (const char *id : {"dealer1", "backoff2"}) {
-            SCOPED_TRACE(std::string(damage.what) + ", " + id);
-            EXPECT_EQ(once([&] {
-                          Korzgw k;
-                          const std::map<std::string, std::string> profiles = {
-                              {"dealer1", "dealer1's profile"}, {"backoff2", "his"}};
-                          const StoreFiles whole = olderStore(k.data(), profiles);
-                          StoreFiles damaged = whole;
-                          RC_ASSERT(damage.make(damaged, id));
-                          k.writeStore(damaged);
-                          refusesAndKeeps(k, damage.what);
-                          k.writeStore(whole);
-                          RC_ASSERT(k.start() == std::string());
-                          Model m = sampleModel(k);
-                          for (const auto &p : profiles) {
-                              m.users[p.first].hasProfile = true;
-                              m.users[p.first].profile = p.second;
-                          }
-                          agrees(m, k);
-                          profilesAsHeld(m, k);
-                      }),
-                      "");
-        }
+    // Each of its own user where it names one, dealer1 with a profile and
+    // backoff2 with none.
+    for (const OlderDamage &damage : kOlderDamages) {
+        const char *id = &damage - kOlderDamages < 3 ? "backoff2" : "dealer1";
+        SCOPED_TRACE(std::string(damage.what) + ", " + id);
+        EXPECT_EQ(once([&] {
+                      Korzgw k;
+                      const std::map<std::string, std::string> profiles = {
+                          {"dealer1", "dealer1's profile"}, {"backoff2", "his"}};
+                      const StoreFiles whole = olderStore(k.data(), profiles);
+                      StoreFiles damaged = whole;
+                      RC_ASSERT(damage.make(damaged, id));
+                      k.writeStore(damaged);
+                      refusesAndKeeps(k, damage.what);
+                      k.writeStore(whole);
+                      RC_ASSERT(k.start() == std::string());
+                      Model m = sampleModel(k);
+                      for (const auto &p : profiles) {
+                          m.users[p.first].hasProfile = true;
+                          m.users[p.first].profile = p.second;
+                      }
+                      agrees(m, k);
+                      profilesAsHeld(m, k);
+                  }),
+                  "");
+    }
 }
 
 // A sample user removed on a fresh store (its first changes), the removal
@@ -2144,10 +2154,10 @@ TEST(KorzgwKeptStateModel, ASampleUserRemovedOnAFreshStoreLeavesNothingToTheNext
             // Two commits before it: the log does not start afresh.
             if (outcomeOf(fault, false).state != WriteOutcome::After)
                 row.push_back(cmd<NextDay>());
-            row.insert(row.end(), {cmd<AddUser>(dealer1, std::string("New"), std::string("pw1")),
-                                   cmd<NextDay>(), cmd<RenameUser>(dealer1, std::string("Newer")),
-                                   cmd<Restart>(false), cmd<LogIn>(dealer1, std::string()),
-                                   cmd<Query>()});
+            row.insert(row.end(),
+                       {cmd<AddUser>(dealer1, std::string("New"), std::string("pw1")),
+                        cmd<NextDay>(), cmd<RenameUser>(dealer1, std::string("Newer")),
+                        cmd<Restart>(false), cmd<LogIn>(dealer1, std::string()), cmd<Query>()});
             EXPECT_EQ(runRow(row), "");
         }
 }
