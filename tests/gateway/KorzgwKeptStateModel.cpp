@@ -1340,6 +1340,63 @@ struct TakeQuote : Command {
     }
 };
 
+// The dealer who stays on takes a quote, and the day store's write of the
+// deal's pass fails or korzgw dies in it (the pass's lines appended to the
+// journal, their sync, the mark written over after them): the deal is told
+// to nobody and korzgw ends ("exit 3" for a failure, "killed"); the start
+// after it has the deal (its lines were written before the step) or not
+// (the append itself), never a part of it: the dealer's quota use, his
+// firm's and his deal query as the model holds them.
+struct FaultyDeal : Command {
+    TakeQuote take;
+    std::string step = *rc::gen::element<std::string>("append", "appendsync", "overwrite");
+    int failure = *rc::gen::element(0, EIO);
+    FaultyDeal() = default;
+    explicit FaultyDeal(const Model &) {}
+    FaultyDeal(int quantity, std::string s, int f) : take(quantity), step(std::move(s)), failure(f)
+    {
+    }
+
+    std::string point() const
+    {
+        return std::string("store/") + (failure ? "fail/" : "die/") +
+               (step == "overwrite" ? "day.mark/" : "day.store/") + step;
+    }
+    // A deal of the day: the pass that makes it writes the day store.
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.session.on);
+        RC_PRE(take.outcome(m) == std::string("0000 0000"));
+    }
+    void apply(Model &m) const override
+    {
+        if (step != "append")
+            take.apply(m);
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        const std::string quote =
+            k.control(std::string("fra-quote ") + kCounterparty + " 01 0306 S " +
+                      std::to_string(take.quantity) + " 1.69");
+        RC_ASSERT(quote.compare(0, 3, "OK ") == 0);
+        RC_ASSERT(k.failOnce(point(), failure ? failure : 1));
+        // Told to nobody.
+        RC_ASSERT(k.trade(quote.substr(3), take.quantity).compare(0, 7, "no 1202") == 0);
+        RC_ASSERT(k.ended() == std::string(failure ? "exit 3" : "killed"));
+        Model after = m;
+        apply(after);
+        startsAsHeld(after, k);
+    }
+    void show(std::ostream &os) const override
+    {
+        take.show(os);
+        os << ", " << point();
+    }
+};
+
 // The dealer who stays on logs in again on his session: taken while he is
 // the user of his ID; refused once his removal took effect (his ID gone, or
 // another person's).
@@ -1989,13 +2046,13 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
             // Weighted toward what collides: removals (of the dealer who
             // stays on most often), the next day, restarts and failing
             // writes.
-            rc::state::check(
-                initial, k,
-                rc::state::gen::execOneOfWithArgs<
-                    AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser, DeclareQuotas,
-                    DeclareQuotas, DeclareDealerQuotas, SuspendFirms, SetRanges, LogIn, StayOn,
-                    StayOn, Upload, Upload, TakeQuote, TakeQuote, LogInAgain, NextDay, NextDay,
-                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty, Damage>());
+            rc::state::check(initial, k,
+                             rc::state::gen::execOneOfWithArgs<
+                                 AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser,
+                                 DeclareQuotas, DeclareQuotas, DeclareDealerQuotas, SuspendFirms,
+                                 SetRanges, LogIn, StayOn, StayOn, Upload, Upload, TakeQuote,
+                                 TakeQuote, LogInAgain, NextDay, NextDay, NextDay, Restart, Restart,
+                                 Query, Faulty, Faulty, Faulty, Damage, FaultyDeal>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -2160,4 +2217,19 @@ TEST(KorzgwKeptStateModel, ASampleUserRemovedOnAFreshStoreLeavesNothingToTheNext
                         cmd<Restart>(false), cmd<LogIn>(dealer1, std::string()), cmd<Query>()});
             EXPECT_EQ(runRow(row), "");
         }
+}
+
+// A deal whose day store write fails or dies at each step of its pass: told
+// to nobody, and after the start the dealer's quota use, his firm's and his
+// deal query have the deal whole (its lines were on disk) or not at all.
+TEST(KorzgwKeptStateModel, ADealWhoseDayStoreWriteFailsIsToldToNobodyAndKeptWholeOrNotAtAll)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    EXPECT_EQ(runRow({cmd<StayOn>(dealer1), cmd<FaultyDeal>(2, std::string("append"), EIO),
+                      cmd<StayOn>(dealer1), cmd<FaultyDeal>(1, std::string("appendsync"), 0),
+                      cmd<StayOn>(dealer1), cmd<FaultyDeal>(3, std::string("overwrite"), EIO),
+                      cmd<Query>()}),
+              "");
 }
