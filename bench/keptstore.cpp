@@ -100,8 +100,7 @@ class Kept
         const RecordConverter &c = exchange_->converter();
         std::string type, wire, error;
         std::vector<FixField> fields;
-        if (!c.toFix("02" + record, type, fields, error) ||
-            !c.toRecord(type, fields, wire, error))
+        if (!c.toFix("02" + record, type, fields, error) || !c.toRecord(type, fields, wire, error))
             return "not converted: " + error;
         const std::vector<Envelope> out = exchange_->logic().receive("KORZT011", wire.substr(2));
         return out.empty() ? "none" : out.back().record.substr(18, 4);
@@ -148,9 +147,8 @@ void KeptChanges(benchmark::State &state)
             if (k.send("0201VQR     0930000000manager1boss1111000102100") != "1000")
                 g_allKept = false;
             FileCatalog &catalog = k.exchange().catalog();
-            timeChanges("an addition (0401 I)", users, [&](int i) {
-                return k.send(addition("n" + std::to_string(i))) == "0000";
-            });
+            timeChanges("an addition (0401 I)", users,
+                        [&](int i) { return k.send(addition("n" + std::to_string(i))) == "0000"; });
             timeChanges("a declaration (020)", users, [&](int i) {
                 // dealer1's quotas, another amount each time.
                 std::string line = "000110001" + padded("dealer1", 8) + padded("", 10);
@@ -164,8 +162,7 @@ void KeptChanges(benchmark::State &state)
             });
             timeChanges("an upload (U01, 20 kB)", users, [&](int i) {
                 return catalog.upload("U01", "dealer1",
-                                      std::string(20 * 1024, char('a' + i % 26))) ==
-                       FileStatus::Ok;
+                                      std::string(20 * 1024, char('a' + i % 26))) == FileStatus::Ok;
             });
             timeChanges("the next day (nextday)", users, [&](int) {
                 std::vector<Envelope> out;

@@ -192,17 +192,17 @@ bool ExchangeAssembly::build(std::string &error)
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
     suspended_.reset(new SuspendedLists(logic_->data(), kept_.get(), logLine));
-    if (!suspended_->load(options_.sampleMarket ? sample + "/suspended.csv" : std::string(),
-                          source, error))
+    if (!suspended_->load(options_.sampleMarket ? sample + "/suspended.csv" : std::string(), source,
+                          error))
         return false;
     suspended_->install(*catalog_, *notices_);
     // The firms' trader and dealer quotas, kept across starts: the kept
     // trader quotas over the users' sample ones.
     quotas_.reset(new QuotaBook(*logic_, *deals_, kept_.get(), logLine));
     UserAdmin &users = *users_;
-    if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
-                       source, [&users](const std::string &id) { return users.ownerOf(id); },
-                       error))
+    if (!quotas_->load(
+            options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(), source,
+            [&users](const std::string &id) { return users.ownerOf(id); }, error))
         return false;
     // An older store's profiles, each its user's: read now, so that one
     // korzgw cannot take refuses the start before anything is written.
@@ -302,9 +302,10 @@ bool ExchangeAssembly::build(std::string &error)
 std::vector<std::string> ExchangeAssembly::olderFiles() const
 {
     static const char *const names[] = {
-        "users.csv",         "quotas.csv",          "dealerquotas.csv",    "suspended.csv",
-        "quoteranges.csv",   "profiles",            "users.csv.new",       "quotas.csv.part",
-        "dealerquotas.csv.part", "suspended.csv.part", "quoteranges.csv.part"};
+        "users.csv",          "quotas.csv",          "dealerquotas.csv",
+        "suspended.csv",      "quoteranges.csv",     "profiles",
+        "users.csv.new",      "quotas.csv.part",     "dealerquotas.csv.part",
+        "suspended.csv.part", "quoteranges.csv.part"};
     std::vector<std::string> there;
     for (const char *name : names)
         if (storeEntryThere(keptFile(name)))

@@ -8,8 +8,8 @@
 // user's result file ("021", "024"): every line with its verdict (an empty
 // file when the notice found no upload). The
 // quotas start from the sample data (quotas.csv, dealerquotas.csv) and are
-// kept in korzgw's database across restarts, a trader's under the person. Every deal is held to them
-// (refusal()): korzgw never lists a quota that a deal went beyond.
+// kept in korzgw's database across restarts, a trader's under the person. Every deal is held to
+// them (refusal()): korzgw never lists a quota that a deal went beyond.
 #ifndef KORZGW_QUOTABOOK_H
 #define KORZGW_QUOTABOOK_H
 

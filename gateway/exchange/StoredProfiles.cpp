@@ -7,8 +7,7 @@
 namespace korzgw
 {
 
-StoredProfiles::StoredProfiles(const GatewayData &data, KeptTables &kept)
-    : data_(data), kept_(kept)
+StoredProfiles::StoredProfiles(const GatewayData &data, KeptTables &kept) : data_(data), kept_(kept)
 {
 }
 

@@ -187,8 +187,8 @@ bool KeptDatabase::connect(const std::string &file, bool create, std::string &wh
     // mapping (each passes its checksum); rows that refer to none refused.
     // A database of korzgw's is in log mode since it was made: one found
     // otherwise is refused by its check, never switched (a write).
-    return (!create || (exec("PRAGMA page_size=4096", why) &&
-                        exec("PRAGMA journal_mode=WAL", why))) &&
+    return (!create ||
+            (exec("PRAGMA page_size=4096", why) && exec("PRAGMA journal_mode=WAL", why))) &&
            exec("PRAGMA mmap_size=0", why) && exec("PRAGMA foreign_keys=ON", why) &&
            exec("PRAGMA synchronous=FULL", why) && exec("PRAGMA cell_size_check=ON", why);
 }
@@ -302,8 +302,7 @@ bool KeptDatabase::make(const std::string &temp, const std::vector<std::string> 
         }
     // A temporary database is made fresh: whatever had its names goes (a
     // link itself, never what it names).
-    for (const std::string &file :
-         {temp, temp + kBeside[0], temp + kBeside[1], temp + kBeside[2]})
+    for (const std::string &file : {temp, temp + kBeside[0], temp + kBeside[1], temp + kBeside[2]})
         if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
             why = "cannot make " + temp + ": cannot remove " + file + ": " + std::strerror(errno);
             return false;
@@ -350,7 +349,8 @@ bool KeptDatabase::make(const std::string &temp, const std::vector<std::string> 
 bool KeptDatabase::checkpoint(std::string &why)
 {
     int log = 0, moved = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &moved);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &moved);
     if (rc == SQLITE_OK)
         return true;
     why = "the checkpoint of " + path_ + " failed: " + error(rc);

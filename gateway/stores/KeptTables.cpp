@@ -262,15 +262,13 @@ void KeptTables::putTakenOver(const std::string &folder)
 std::string KeptTables::takenOver()
 {
     db_.clearFailure();
-    KeptDatabase::Statement meta =
-        db_.statement("SELECT value FROM meta WHERE key = 'taken-over'");
+    KeptDatabase::Statement meta = db_.statement("SELECT value FROM meta WHERE key = 'taken-over'");
     return meta.row() ? meta.text(0) : std::string();
 }
 
 void KeptTables::putPerson(const GatewayUser &u, bool removed)
 {
-    static const std::string sql = std::string("INSERT OR REPLACE INTO persons(") +
-                                   kPersonColumns +
+    static const std::string sql = std::string("INSERT OR REPLACE INTO persons(") + kPersonColumns +
                                    ", removed) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                    "?, ?, ?)";
     db_.statement(sql.c_str())
@@ -366,8 +364,7 @@ void KeptTables::putProfile(const PersonKey &person, const std::string &bytes)
         .run();
 }
 
-bool KeptTables::profile(const PersonKey &person, std::string &bytes, bool &there,
-                         std::string &why)
+bool KeptTables::profile(const PersonKey &person, std::string &bytes, bool &there, std::string &why)
 {
     bytes.clear();
     db_.clearFailure();

@@ -219,10 +219,25 @@ int xUnfetch(sqlite3_file *, sqlite3_int64, void *)
 }
 
 const sqlite3_io_methods kMethods = {
-    3,           xClose,           xRead,       xWrite,         xTruncate,
-    xSync,       xFileSize,        xLock,       xUnlock,        xCheckReservedLock,
-    xFileControl, xSectorSize,     xDeviceCharacteristics,      xShmMap,
-    xShmLock,    xShmBarrier,      xShmUnmap,   xFetch,         xUnfetch,
+    3,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    xShmMap,
+    xShmLock,
+    xShmBarrier,
+    xShmUnmap,
+    xFetch,
+    xUnfetch,
 };
 
 int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
@@ -230,9 +245,9 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
     KeptFile *k = kept(f);
     k->file.pMethods = nullptr;
     k->real = reinterpret_cast<sqlite3_file *>(k + 1);
-    k->kind = (flags & SQLITE_OPEN_MAIN_DB)                              ? Kind::Database
+    k->kind = (flags & SQLITE_OPEN_MAIN_DB)                            ? Kind::Database
               : (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) ? Kind::Log
-                                                                         : Kind::Other;
+                                                                       : Kind::Other;
     k->pageSize = 0;
     k->reserved = 0;
     if (fault("open"))

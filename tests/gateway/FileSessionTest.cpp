@@ -3,8 +3,8 @@
 // channel's frames.
 #include "transport/FileSession.h"
 #include "FileMessages.h"
-#include "KeptProfiles.h"
 #include "GatewayTestSupport.h"
+#include "KeptProfiles.h"
 #include "transport/FileAccess.h"
 
 #include <gtest/gtest.h>

@@ -22,8 +22,7 @@ class KeptProfiles
 {
   public:
     // The users (ID and firm; numbered from 10001) in a database in dir.
-    KeptProfiles(const std::string &dir, const std::vector<std::string> &ids)
-        : kept_(dir)
+    KeptProfiles(const std::string &dir, const std::vector<std::string> &ids) : kept_(dir)
     {
         korzgw::KeptState state;
         state.day = "20250101";

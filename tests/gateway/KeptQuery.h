@@ -36,10 +36,9 @@ inline std::string keptQuery(const std::string &store, const std::string &sql)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             const void *bytes = sqlite3_column_blob(stmt, c);
-            rows += (c ? "|" : "") +
-                    (bytes ? std::string(static_cast<const char *>(bytes),
-                                         size_t(sqlite3_column_bytes(stmt, c)))
-                           : std::string());
+            rows += (c ? "|" : "") + (bytes ? std::string(static_cast<const char *>(bytes),
+                                                          size_t(sqlite3_column_bytes(stmt, c)))
+                                            : std::string());
         }
         rows += "\n";
     }

@@ -517,8 +517,8 @@ TEST_F(KorzgwStoreTest, ADamagedDatabaseStopsTheStartByName)
     ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
     ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
     ASSERT_EQ(file.upload("026", "0004\r\n"), "0000");
-    ASSERT_EQ(msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "026")),
-              0);
+    ASSERT_EQ(
+        msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "026")), 0);
     ASSERT_EQ(korztest::codes(msg.recv()).substr(0, 9), "0106 0000");
     file.close();
     msg.close();
@@ -831,8 +831,8 @@ TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
     msg.close();
     ASSERT_EQ(gw.stop(), 0);
     const auto kept = folderBytes(store);
-    for (const char *name :
-         {"korzgw.db", "day.store", "day.mark", "korzgw.lock", "FIX.4.3-korzMsgSvr-KORZT011.session"})
+    for (const char *name : {"korzgw.db", "day.store", "day.mark", "korzgw.lock",
+                             "FIX.4.3-korzMsgSvr-KORZT011.session"})
         EXPECT_TRUE(kept.count(name)) << name;
     for (const auto &f : kept) {
         struct stat st;

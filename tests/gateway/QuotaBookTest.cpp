@@ -1,6 +1,6 @@
 #include "exchange/QuotaBook.h"
-#include "FileSizeLimit.h"
 #include "FaultPoints.h"
+#include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
 #include "TestFiles.h"
