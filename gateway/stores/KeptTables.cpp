@@ -3,6 +3,7 @@
 #include "stores/GatewayIo.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace korzgw
 {
@@ -368,6 +369,11 @@ bool KeptTables::profile(const PersonKey &person, std::string &bytes, bool &ther
 {
     bytes.clear();
     db_.clearFailure();
+    // A read that fails (a test's way to a copy korzgw holds and cannot send).
+    if (const int failure = storeFault("db/read")) {
+        why = std::strerror(failure);
+        return false;
+    }
     KeptDatabase::Statement get =
         db_.statement("SELECT bytes FROM profiles WHERE firm = ? AND number = ?");
     get.bind(1, person.first).bind(2, person.second);

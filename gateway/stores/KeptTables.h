@@ -119,7 +119,7 @@ class KeptTables
     std::string takenOver();
 
     // A person's stored profile: true with there false when none is stored;
-    // false with the reason when it cannot be read.
+    // false with the reason when it cannot be read (fault point "db/read").
     bool profile(const PersonKey &person, std::string &bytes, bool &there, std::string &why);
 
   private:

@@ -290,6 +290,13 @@ TEST_F(KorzgwStoreTest, ACommitThatCannotBeSyncedIsNotTold)
                         "/korzgw.db failed (disk I/O error (Input/output error)): the disk may "
                         "hold it or not); nothing of the pass left korzgw; a restart goes on "
                         "from what is on disk\n");
+    // Its log line says what is not known, not that nothing changed.
+    const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+    const size_t line = log.find("dealer quotas of 0001 not kept: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string kept = log.substr(line, log.find('\n', line) - line);
+    EXPECT_NE(kept.find("the disk may hold the change or not"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("nothing was changed"), std::string::npos) << kept;
     ASSERT_TRUE(gw.start(args)) << gw.error();
     EXPECT_EQ(gw.stop(), 0);
     EXPECT_EQ(korztest::keptQuery(store, "select q0 from dealer_quotas where firm = '0001' and "

@@ -835,3 +835,100 @@ TEST_F(StoreFilesTest, AUsersRemovalKeepsWhatIsHisUnderHisNumber)
             EXPECT_NE(u.id, "dealer1");
     }
 }
+
+// A store of the older form (tests/gateway/data/older-store: an ID added,
+// one removed, quotas, lists, ranges and profiles) is taken over once: the
+// database holds all it kept, for the persons it numbered, and its files are
+// set aside in a folder of their own; the next start takes nothing over.
+// One of them found beside the database again goes into that folder (a
+// takeover's move cut short) when its place there is free; otherwise the
+// store holds both forms, and the start is refused by name.
+TEST_F(StoreFilesTest, AnOlderStoreIsTakenOverOnceWithAllItKept)
+{
+    ASSERT_EQ(std::system(("cp -r '" + kOlderStore + "' '" + store + "' && touch '" + store +
+                           "/korzgw.lock'")
+                              .c_str()),
+              0);
+    const auto build = [this](std::string &said) {
+        ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.dataDir = data;
+        options.storeDir = store;
+        options.log = [&said](const std::string &line) { said += line + "\n"; };
+        return options;
+    };
+    std::string said, error, bytes;
+    std::string folder;
+    {
+        ExchangeAssembly exchange(build(said));
+        ASSERT_TRUE(exchange.build(error)) << error << "\n" << said;
+        EXPECT_NE(said.find("korzgw's database " + store +
+                            "/korzgw.db took over the older store's tables and 2 stored profiles"),
+                  std::string::npos)
+            << said;
+        for (const auto &f : folderBytes(store))
+            if (f.first.compare(0, 13, "older-tables-") == 0)
+                folder = f.first.substr(0, f.first.find('/'));
+        ASSERT_FALSE(folder.empty()) << said;
+        for (const auto &f : folderBytes(kOlderStore)) {
+            EXPECT_FALSE(folderBytes(store).count(f.first)) << f.first;
+            EXPECT_EQ(korztest::readFileBytes(store + "/" + folder + "/" + f.first), f.second)
+                << f.first;
+        }
+        const GatewayData &users = exchange.logic().data();
+        ASSERT_NE(users.findUser("vic1"), nullptr);
+        EXPECT_EQ(users.findUser("vic1")->userNumber, "10004");
+        EXPECT_EQ(users.findUser("newuser"), nullptr);
+        ASSERT_NE(users.findUser("dealer1"), nullptr);
+        EXPECT_EQ(users.findUser("dealer1")->quotas,
+                  std::vector<std::string>(kQuotaCount, "123456"));
+        EXPECT_EQ(exchange.quotas().dealerQuotas("0001", "0003")[0], 4000);
+        EXPECT_EQ(exchange.suspended().list("0001", "FRA"),
+                  (std::vector<std::string>{"0003", "0004"}));
+        EXPECT_EQ(exchange.ranges().ranges("0001"), (FirmRanges{5, 3, 10, 20}));
+        FileCatalog &catalog = exchange.catalog();
+        EXPECT_EQ(catalog.download(FileCatalog::profileCode(), "dealer1", bytes), FileStatus::Ok);
+        EXPECT_EQ(bytes, "dealer1's profile");
+        EXPECT_EQ(catalog.download(FileCatalog::profileCode(), "manager1", bytes), FileStatus::Ok);
+        EXPECT_EQ(bytes, "manager1's profile");
+        // The numbers go on after the highest the older store gave.
+        const auto send = [&exchange](const std::string &record) {
+            return exchange.logic().receive("KORZT011", record);
+        };
+        send("0201VQR     0930000000manager1boss1111000102100");
+        const auto out = send("0401000000070930150000" + std::string(5, ' ') + "amy     " +
+                              "pw1     " + "0001" + std::string(30, ' ') + "02 " + "2345      " +
+                              std::string(5, ' ') + "0000000015AA00000I");
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
+        ASSERT_NE(users.findUser("amy"), nullptr);
+        EXPECT_EQ(users.findUser("amy")->userNumber, "10005");
+    }
+    said.clear();
+    {
+        // Its quota table found beside the database again: it goes into the
+        // folder, nothing is taken over again.
+        ASSERT_EQ(std::rename((store + "/" + folder + "/quotas.csv").c_str(),
+                              (store + "/quotas.csv").c_str()),
+                  0);
+        ExchangeAssembly exchange(build(said));
+        ASSERT_TRUE(exchange.build(error)) << error << "\n" << said;
+        EXPECT_EQ(said.find("took over"), std::string::npos) << said;
+        EXPECT_NE(said.find("the older store's quotas.csv set aside in " + store + "/" + folder),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(folderBytes(store + "/" + folder).count("quotas.csv"));
+        EXPECT_NE(exchange.logic().data().findUser("amy"), nullptr);
+    }
+    // One whose place in the folder is taken: both forms, refused by name.
+    korztest::writeFileBytes(store + "/users.csv",
+                             korztest::readFileBytes(kOlderStore + "/users.csv"));
+    const auto before = folderBytes(store);
+    ExchangeAssembly exchange(build(said));
+    EXPECT_FALSE(exchange.build(error));
+    EXPECT_NE(error.find("the store " + store + " holds both korzgw's database " + store +
+                         "/korzgw.db and an older store's users.csv; nothing was changed"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(folderBytes(store), before);
+}
