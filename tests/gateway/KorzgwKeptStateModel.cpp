@@ -2141,10 +2141,12 @@ TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrG
                     row.push_back(cmd<Restart>(false));
                 row.push_back(std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault));
                 if (outcomeOf(fault, fresh).state == WriteOutcome::After)
-                    // Gone: a new user of his ID starts without his profile and quotas.
+                    // Gone: a new user of his ID starts without his profile and quotas,
+                    // at this start and the one after it.
                     row.insert(row.end(),
                                {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
-                                cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
+                                cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Restart>(false),
+                                cmd<Query>()});
                 else
                     // Whole: the deletion withdrawn, he works on with both.
                     row.insert(row.end(), {cmd<RenameUser>(vic, std::string("Victor")),
