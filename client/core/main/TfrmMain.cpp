@@ -27,6 +27,7 @@
 #include "core/session/FileRequests.h"
 #include "core/session/FixChannels.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/LibraryWaitsStopped.h"
 #include "core/session/MainDownloads.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
@@ -187,6 +188,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FreeSharedObjects()
 {
+    // The channels' threads and a connect under way end without waiting for
+    // the gateway.
+    const LibraryWaitsStopped ending;
     groups_.Clear();
     delete PrintList;
     PrintList = nullptr;
