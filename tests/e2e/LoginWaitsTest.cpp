@@ -1,12 +1,14 @@
-// The exit from every state of a login, under a watchdog: each ends the
-// program within a second, whatever the login waits for (a TCP connect that
-// is never answered, a gateway that accepts and says nothing, the session
-// lock held by another client of the folder, a transfer that stalls, a
-// gateway that stopped after the login). The exit used to join the thread
-// that waited: the gateway that never answered held it for the Logon wait's
-// 10 s, the lock for as long as the other client stayed logged in. Each peer
-// here gives up after seconds of its own, so that a slow exit fails its row
-// instead of hanging the run.
+// No wait of a login without an end. The exit from every state of a login,
+// under a watchdog: each ends the program within a second, whatever the login
+// waits for (a TCP connect that is never answered, a gateway that accepts and
+// says nothing, the session lock held by another client of the folder, a
+// transfer that stalls, a gateway that stopped after the login). The exit used
+// to join the thread that waited: the gateway that never answered held it for
+// the Logon wait's 10 s, the lock for as long as the other client stayed
+// logged in. Each peer here gives up after seconds of its own, so that a slow
+// exit fails its row instead of hanging the run. The session lock another
+// client holds ends the login with a box that names it; a terminal another
+// folder used today is told with the way out.
 #include "MainWindowLogin.h"
 #include "Watchdog.h"
 #include "dllkorzclir.h"
@@ -334,8 +336,8 @@ TEST_P(ExitDuringALogin, EndsTheProgramWithinASecond)
 // The lock another client of the folder holds is waited for two seconds:
 // the login then ends with a box that names the lock and who may hold it,
 // where it used to wait for as long as that client stayed logged in.
-using SessionLockAtLogin = korztest::MainWindowAtGateway;
-TEST_F(SessionLockAtLogin, AHeldLockEndsTheLoginNamingItAndItsHolder)
+using LoginWaits = korztest::MainWindowAtGateway;
+TEST_F(LoginWaits, AHeldSessionLockEndsTheLoginNamingItAndItsHolder)
 {
     const std::string folder = plixAP->GetLogDir() + "FIX_KORZT011_0";
     LockHolder holder(folder, gw().msgPort(), 60000);
@@ -356,6 +358,29 @@ TEST_F(SessionLockAtLogin, AHeldLockEndsTheLoginNamingItAndItsHolder)
     EXPECT_NE(engineLog(folder).find("is held by process " + std::to_string(::getpid())),
               std::string::npos);
     EXPECT_FALSE(main->FixMsg->Connected());
+}
+
+// Another data folder logged in on the terminal today: korzgw answers this
+// folder's Logon (numbered from 1) with a Logout, and the box, which said
+// only "FIX 無法連線: -2015", says why and the way out; after korzgw's reset of
+// the terminal the login goes on.
+TEST_F(LoginWaits, ATerminalAnotherFolderUsedTodayIsToldWithTheWayOut)
+{
+    QTemporaryDir other;
+    {
+        LockHolder before(other.path().toStdString() + "/FIX_KORZT011_0", gw().msgPort(), 0);
+    }
+    submitLogin("0001", "dealer1", "pass1111");
+    ASSERT_TRUE(waitFor([] { return korztest::loginWindow() == nullptr; })) << shownText();
+    ASSERT_EQ(boxes.count(), 1) << shownText();
+    EXPECT_EQ(boxes.shown()[0].request.text.toStdString(),
+              "無法與 Gateway 連線[正式主機]\r\nFIX 無法連線: -2015：Gateway 以登出回覆登入，"
+              "多半是今天的序號不符：另一個資料夾今天已用此終端機登入過。請重設 Gateway "
+              "上此終端機今天的序號（korzgw：korzgw-ctl 控制埠 reset 終端機代號）後再登入。");
+
+    EXPECT_EQ(gw().gw.command("reset KORZT011"), "OK 1");
+    main->MenuItem("mnuLogin")->trigger();
+    logIn("0001", "dealer1", "pass1111");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExitDuringALogin, ::testing::ValuesIn(kRows),
