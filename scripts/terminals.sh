@@ -46,8 +46,10 @@ unmake_dirs() {
   MADE_DIRS=()
 }
 # Holds a data folder (made when missing) on descriptor 7; false when another
-# client holds it.
+# client holds it, or a running client keeps it (its ini file is not
+# rewritten then).
 hold_data_dir() {
+  data_dir_in_use "$1" && return 1
   make_dir "$1"
   exec 7>>"$1/.another-client.lock"
   flock -n 7 || { exec 7>&-; return 1; }
@@ -75,7 +77,7 @@ port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 # Says how a second dealer runs beside a ./run.sh that runs already.
 advise_another_client() {
   echo "For a second dealer beside it: ./run.sh --another-client (a data folder and a terminal" >&2
-  echo "of its own, on that korzgw); otherwise end that KORZClient first (檔案 > 結束)." >&2
+  echo "of its own, on that korzgw); otherwise end the running KORZClient first (檔案 > 結束)." >&2
 }
 
 # For the first ./run.sh, before it makes anything: false, saying why and
@@ -125,8 +127,9 @@ take_first_terminal() {
 take_another_terminal() {
   local t
   if [ -n "$GIVEN_DIR" ] && ! hold_data_dir "$GIVEN_DIR"; then
-    echo "The data folder $GIVEN_DIR is in use by another client started with" >&2
-    echo "./run.sh --another-client; give this one another --data-dir." >&2
+    echo "The data folder $GIVEN_DIR is in use by another client (started with" >&2
+    echo "./run.sh --another-client, or a KORZClient that keeps it); give this one another" >&2
+    echo "--data-dir." >&2
     return 1
   fi
   if [ -n "${KORZ_TERMINAL:-}" ]; then

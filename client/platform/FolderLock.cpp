@@ -4,6 +4,7 @@
 #include "platform/ClientFiles.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -51,6 +52,9 @@ FolderLock::Claim FolderLock::claim()
         const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
         text[n > 0 ? n : 0] = '\0';
         holder_ = std::atoi(text);
+        // A process that wrote it and has gone is not the holder.
+        if (holder_ <= 0 || (::kill(holder_, 0) != 0 && errno != EPERM))
+            holder_ = 0;
         return Claim::Held;
     }
     taken_ = true;

@@ -203,10 +203,13 @@ int fixOpenFix(fixs_t *s, const char *sessID, int fixVer, const char *host, int 
     if (locked == SEMA_HELD) {
         // Its holder keeps it for a whole session: waiting on would hang.
         int holder = semaHolder(s->sessSema);
+        char by[32] = "another process";
+        if (holder > 0)
+            snprintf(by, sizeof by, "process %d", holder);
         logErr(s->log,
-               "fixOpenFix, the session lock %s is held by process %d: another client of sender "
-               "%s and target %s in this base folder has occupied the session\n",
-               semaPath(s->sessSema), holder, s->senderID, s->targetID);
+               "fixOpenFix, the session lock %s is held by %s: another client of sender %s and "
+               "target %s in this base folder has occupied the session\n",
+               semaPath(s->sessSema), by, s->senderID, s->targetID);
         uFileNoteHeld(semaPath(s->sessSema), holder);
         return openFailed(s, -2028, false);
     }

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -189,7 +190,10 @@ int semaHolder(const sema_t *sema)
         return 0;
     text[n] = '\0';
     int pid = 0;
-    return uAtoi(text, &pid) == 0 && pid > 0 ? pid : 0;
+    // A process that wrote it and has gone is not the holder.
+    if (uAtoi(text, &pid) != 0 || pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM))
+        return 0;
+    return pid;
 }
 
 int semaUnlock(sema_t *sema)
@@ -199,6 +203,9 @@ int semaUnlock(sema_t *sema)
     std::lock_guard<std::mutex> lk(sema->m);
     if (!sema->held)
         return -1;
+    // Whoever takes it next writes itself.
+    if (ftruncate(sema->fd, 0) != 0)
+        dlogErr("semaUnlock, cannot clear the holder's process id, errno(%d)\n", errno);
     int rc = flock(sema->fd, LOCK_UN);
     sema->held = false;
     return rc == 0 ? 0 : -1;

@@ -182,6 +182,7 @@ TEST(RunScriptTerminals, ClientsStartedTogetherTakeDifferentTerminalsWhateverThe
          {firstRun("KORZT02", kept)},
          {""},
          "The data folder " + kept + " is in use by a running KORZClient (process 4242)."},
+        {"a second dealer in a folder a running client keeps", "OK", {another(kept)}, {""}},
         {"a first ./run.sh whose korzgw port is taken",
          "OK",
          {firstRun("KORZT03", "", taken)},

@@ -165,6 +165,7 @@ TEST_F(SemaTest, TheWaitEndsAtItsBoundNamingTheHolderOrAtOnceWhenStopped)
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(semaHolder(s), getpid());
     EXPECT_EQ(semaUnlock(s), 0);
+    EXPECT_EQ(semaHolder(s), 0) << "a holder that let go is named no more";
     semaClose(s);
     close(ready[0]);
     close(ready[1]);
