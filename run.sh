@@ -95,7 +95,10 @@ if [ "$ANOTHER" = 1 ]; then
   take_another_terminal || { unmake_dirs; exit 1; }
   DATA_DIR="$(data_dir_of "$TERMINAL")"
   [ -n "$GIVEN_DIR" ] || CLIENT_ARGS=(--data-dir "$DATA_DIR" "${CLIENT_ARGS[@]}")
-  mkdir -p "$DATA_DIR"
+  # Refused from here on before its client runs, the start takes away the
+  # folders it made, with what it wrote into them.
+  trap 'discard_made_dirs' EXIT
+  make_dir "$DATA_DIR"
   DATA_DIR="$(cd "$DATA_DIR" && pwd)"
   # A data folder without session files starts its terminal's day afresh at
   # korzgw too, as the two are kept together.
@@ -143,9 +146,14 @@ else
     echo "  - otherwise end that KORZClient first (檔案 > 結束), then ./run.sh again." >&2
     exit 1
   fi
+  # A running client in this folder, or korzgw's ports taken: nothing is made.
+  first_start_free || exit 1
   take_first_terminal || exit 1
-  # Made only now: a start refused above leaves no folder behind.
-  mkdir -p "$DATA_DIR/korzgw"
+  # Made only now: a start refused above leaves no folder behind, and one
+  # refused from here on before its client runs (korzgw did not start)
+  # takes away the folders it made, with what it wrote into them.
+  trap 'discard_made_dirs' EXIT
+  make_dir "$DATA_DIR/korzgw"
   DATA_DIR="$(cd "$DATA_DIR" && pwd)"
 fi
 
@@ -184,6 +192,8 @@ fi
 
 STATUS=0
 run_client() {
+  # What the start made is the client's from now on.
+  MADE_DIRS=()
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # xvfb-run picks a free display; the client's shell says which.
     without_locks xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
@@ -236,6 +246,8 @@ stop_gateway() {
     kill -TERM "$GW_PID" 2>/dev/null || true
     wait "$GW_PID" 2>/dev/null || true
   fi
+  # A start whose client never ran leaves nothing it made.
+  discard_made_dirs
 }
 trap stop_gateway EXIT
 trap 'exit 130' INT TERM HUP

@@ -1,6 +1,8 @@
 # Sourced by ./run.sh: which sample terminal a client takes, held for as long
 # as the client runs (the descriptors stay open in the shell that sourced
-# this; the client is started without them, see without_locks).
+# this; the client is started without them, see without_locks), and whether a
+# start may begin at all (a start refused leaves nothing behind).
+#   MSG_PORT, FILE_PORT  korzgw's message and file ports
 #   CONTROL_PORT  korzgw's control port
 #   USERS         korzgw's answer to "users" ("OK dealer1=KORZT011 ...")
 #   GIVEN_DIR     the data folder given with --data-dir (empty: none)
@@ -44,21 +46,75 @@ unmake_dirs() {
   MADE_DIRS=()
 }
 # Holds a data folder (made when missing) on descriptor 7; false when another
-# client holds it.
+# client holds it, or a running client keeps it (its ini file is not
+# rewritten then).
 hold_data_dir() {
+  data_dir_in_use "$1" && return 1
   make_dir "$1"
   exec 7>>"$1/.another-client.lock"
   flock -n 7 || { exec 7>&-; return 1; }
 }
 data_dir_of() { if [ -n "$GIVEN_DIR" ]; then echo "$GIVEN_DIR"; else echo "$DATA_DIR-$1"; fi; }
 
+# Takes away the folders this start made, with what it wrote into them: a
+# start refused after it made its folders (korzgw did not start) leaves
+# nothing behind. A folder that was there before keeps its own files.
+discard_made_dirs() {
+  exec 7>&-
+  [ "${#MADE_DIRS[@]}" -eq 0 ] || rm -rf -- "${MADE_DIRS[0]}"
+  MADE_DIRS=()
+}
+
+# A running client keeps its data folder (KORZClient.lock in it, held by the
+# client itself for its whole run): true when one keeps this folder.
+data_dir_in_use() {
+  local lock="$1/KORZClient.lock"
+  [ -f "$lock" ] && [ ! -L "$lock" ] || return 1
+  ! flock -n -s "$lock" true 2>/dev/null
+}
+# Something listens on this port of 127.0.0.1.
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# Says how a second dealer runs beside a ./run.sh that runs already.
+advise_another_client() {
+  echo "For a second dealer beside it: ./run.sh --another-client (a data folder and a terminal" >&2
+  echo "of its own, on that korzgw); otherwise end the running KORZClient first (檔案 > 結束)." >&2
+}
+
+# For the first ./run.sh, before it makes anything: false, saying why and
+# what to do, when a running client keeps its data folder (DATA_DIR) or
+# korzgw's ports are taken, most likely by another ./run.sh's korzgw. A
+# korzgw of its own on the same ports would end at once ("Address already in
+# use"), and another terminal in the same folder would be refused by the
+# client.
+first_start_free() {
+  local p
+  if data_dir_in_use "$DATA_DIR"; then
+    echo "The data folder $DATA_DIR is in use by a running KORZClient (process" \
+      "$(head -n 1 "$DATA_DIR/KORZClient.lock" 2>/dev/null || echo "?"))." >&2
+    advise_another_client
+    return 1
+  fi
+  for p in "$MSG_PORT" "$FILE_PORT" "$CONTROL_PORT"; do
+    if port_in_use "$p"; then
+      echo "Port $p of 127.0.0.1 is in use, by the korzgw of another ./run.sh most likely." >&2
+      advise_another_client
+      echo "For a korzgw of this one's own, give it other KORZGW_PORT, KORZGW_FILE_PORT and" >&2
+      echo "KORZGW_CONTROL_PORT." >&2
+      return 1
+    fi
+  done
+}
+
 # For the first ./run.sh: TERMINAL := KORZ_TERMINAL or KORZT01, held. Says
-# why and fails when another client holds it.
+# why and fails when another client holds it: a client of the korzgw on that
+# control port runs, beside which a second dealer starts with
+# --another-client (another terminal would meet that korzgw's ports).
 take_first_terminal() {
   TERMINAL="${KORZ_TERMINAL:-KORZT01}"
   if ! hold_terminal "$TERMINAL"; then
-    echo "Terminal $TERMINAL is held by another client of the korzgw on control port $CONTROL_PORT;" >&2
-    echo "choose another KORZ_TERMINAL." >&2
+    echo "Terminal $TERMINAL is held by a running client of the korzgw on control port" \
+      "$CONTROL_PORT." >&2
+    advise_another_client
     return 1
   fi
 }
@@ -71,8 +127,9 @@ take_first_terminal() {
 take_another_terminal() {
   local t
   if [ -n "$GIVEN_DIR" ] && ! hold_data_dir "$GIVEN_DIR"; then
-    echo "The data folder $GIVEN_DIR is in use by another client started with" >&2
-    echo "./run.sh --another-client; give this one another --data-dir." >&2
+    echo "The data folder $GIVEN_DIR is in use by another client (started with" >&2
+    echo "./run.sh --another-client, or a KORZClient that keeps it); give this one another" >&2
+    echo "--data-dir." >&2
     return 1
   fi
   if [ -n "${KORZ_TERMINAL:-}" ]; then

@@ -62,7 +62,21 @@ int msgCliRecvFd(msgCliHdl *hdl);
 #define CLI_REFUSED_NOT_PLAIN 3 // a FIFO, a device, a socket
 #define CLI_REFUSED_TOO_LARGE 4 // larger than *detail bytes
 #define CLI_REFUSED_SYSTEM 5    // the system refused it, *detail the error number
+#define CLI_REFUSED_HELD                                                                           \
+    6 // the session lock, held by another client of the same
+      // sender and target and folder for all of its wait
+      // (2 s; errCode -2028), *detail its process id (0 unknown)
 int cliRefusedFile(char *path, int pathSize, long long *detail);
+
+// For a caller that is ending, so that its end waits for no peer: with on 1,
+// every wait of the library on the network or on the session lock, in a
+// call under way or made later, ends at once: msgCliFixConn and
+// fileCliFixConn fail (errCode -2010), a read waits for no rest of a
+// message, and msgCliFixDisconn gives the gateway's Logout answer a quarter
+// of a second. With on 0 they wait again. Calls are counted: the waits stop
+// while more 1s than 0s were given. An addition of this build: a caller that
+// does not use it sees no difference.
+void cliStopWaits(int on);
 
 // heartBtInt is accepted and not used.
 fileCliHdl *fileCliFixConn(const char *senderID, const char *targetID, const char *baseDir,

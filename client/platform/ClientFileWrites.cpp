@@ -44,6 +44,7 @@ const std::vector<OwnWrite> &ownWrites()
         {Written::Printout, "Printout", "EXPORTS/*.pdf", How::Replaced},
         {Written::Registry, "Registry", "CONFIG/registry.ini", How::Replaced},
         {Written::InstanceLock, "InstanceLock", "CONFIG/instance-*.lock", How::Locked},
+        {Written::FolderLock, "FolderLock", "DATA/KORZClient.lock", How::Locked},
         {Written::ProfileMark, "ProfileMark", "DATA/UpLoad/USER.changed", How::Replaced},
         {Written::ProfileMark, "ProfileMark", "DATA/UpLoad/USER.synced", How::Replaced},
         {Written::ProfileCopy, "ProfileCopy", "EXPORTS/UserProfile-local-*/*", How::Replaced},

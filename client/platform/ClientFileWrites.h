@@ -40,6 +40,7 @@ enum class Written {
     Printout,        // a print to a PDF file
     Registry,        // the per-user registry file, written by Qt's settings
     InstanceLock,    // the lock of the one running instance, made by Qt's lock file
+    FolderLock,      // the lock of the data folder, made by FolderLock
     ProfileMark,     // the profile's marks beside the upload: changed, and agreed with korzgw
     ProfileCopy,     // a file of the user folder copied aside whole (restore, set-aside copies)
     ProfileDefault,  // the default profile's files copied for a dealer (Group.ini, the archive)
@@ -48,7 +49,7 @@ enum class Written {
 enum class How {
     Replaced, // whole, through writeAtomically
     Appended, // through appendFile or AppendFile
-    Locked,   // made and held by Qt's lock file, after clearForItsWriter
+    Locked,   // made and held by its lock (Qt's lock file, FolderLock), after clearForItsWriter
 };
 
 // A write of the client, by where it lies ("DATA/" the data folder,

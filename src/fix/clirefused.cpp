@@ -9,7 +9,8 @@
 
 static_assert(UF_WHY_LINK == CLI_REFUSED_LINK && UF_WHY_FOLDER == CLI_REFUSED_FOLDER &&
                   UF_WHY_NOT_PLAIN == CLI_REFUSED_NOT_PLAIN &&
-                  UF_WHY_TOO_LARGE == CLI_REFUSED_TOO_LARGE && UF_WHY_SYSTEM == CLI_REFUSED_SYSTEM,
+                  UF_WHY_TOO_LARGE == CLI_REFUSED_TOO_LARGE &&
+                  UF_WHY_SYSTEM == CLI_REFUSED_SYSTEM && UF_WHY_HELD == CLI_REFUSED_HELD,
               "the export says why as the file layer does");
 
 FIXAPI int cliRefusedFile(char *path, int pathSize, long long *detail)

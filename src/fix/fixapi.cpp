@@ -23,6 +23,7 @@
 #include "ut/sema.h"
 #include "ut/sock.h"
 #include "ut/uclock.h"
+#include "ut/ufile.h"
 
 #define FIX_ENGINE_VERSION "korzfix 1.0"
 #define FIX_OPEN_STOP_DISTANCE 600
@@ -129,7 +130,7 @@ int fixConnect(fixs_t *s, const char *host, int port)
         logErr(s->log, "Failed to connect server %s:%d, because (%d) '%s'\n", host, port, e,
                logErrText(e));
         close(sock);
-        return -2009;
+        return e == ECANCELED ? -2010 : -2009;
     }
     s->connected = 1;
     s->sock = sock;
@@ -194,7 +195,25 @@ int fixOpenFix(fixs_t *s, const char *sessID, int fixVer, const char *host, int 
     }
     logMsg(s->log, "This client tries to lock the session... If it hangs here, another identical "
                    "client might have already occupied the session.\n");
-    if (semaLock(s->sessSema) != 0) {
+    int locked = semaLock(s->sessSema);
+    if (locked == SEMA_STOPPED) {
+        logErr(s->log, "fixOpenFix, the wait for the session lock is stopped\n");
+        return openFailed(s, -2010, false);
+    }
+    if (locked == SEMA_HELD) {
+        // Its holder keeps it for a whole session: waiting on would hang.
+        int holder = semaHolder(s->sessSema);
+        char by[32] = "another process";
+        if (holder > 0)
+            snprintf(by, sizeof by, "process %d", holder);
+        logErr(s->log,
+               "fixOpenFix, the session lock %s is held by %s: another client of sender %s and "
+               "target %s in this base folder has occupied the session\n",
+               semaPath(s->sessSema), by, s->senderID, s->targetID);
+        uFileNoteHeld(semaPath(s->sessSema), holder);
+        return openFailed(s, -2028, false);
+    }
+    if (locked != 0) {
         logErr(s->log, "fixOpenFix, semaLock failure\n");
         return openFailed(s, -2028, false);
     }

@@ -42,6 +42,11 @@ int fixwriten(int sock, const char *buf, int len)
                 dlogErr("write data to socket over 50 times (5 sec)\n");
                 return -999;
             }
+            // A caller that is ending does not wait for a peer that takes nothing.
+            if (uWaitsStopped()) {
+                dlogErr("fixwriten, the write is stopped\n");
+                return -999;
+            }
             ++retry;
             // Goes on as soon as the peer took some, at the latest after 2 ms.
             struct pollfd p = {sock, POLLOUT, 0};

@@ -193,7 +193,7 @@ int waitTurn(const fixRdChan_t *c, const fixRbuf_t *rb, int64_t until)
 {
     if (midnightStop(c))
         return -2002;
-    if (c->stopReq && __atomic_load_n(c->stopReq, __ATOMIC_ACQUIRE)) {
+    if ((c->stopReq && __atomic_load_n(c->stopReq, __ATOMIC_ACQUIRE)) || uWaitsStopped()) {
         logErr(c->log, "%sfixMustReadSome, the read is stopped\n", c->prefix);
         return -2004;
     }

@@ -37,6 +37,8 @@ std::atomic<int> g_stopFlag{0};
 
 const int kServiceStopDistance = 300;
 const int kStopWaitSeconds = 12;
+// The wait for a session thread's end while the waits are stopped (uStopWaits).
+const int64_t kStoppedLogoutMs = 250;
 // Messages taken from each side in one turn: enough that one save serves a
 // burst, few enough that the timers and the other side are not kept waiting.
 const int kBatchMax = 512;
@@ -469,8 +471,12 @@ void fixStopThread(fixs_t *s, int forceStopFlg)
         logMsg(s->log, "force to stop session thread\n");
     }
     int64_t start = uNowMs();
-    // Short real waits, the time counted on the library's clock.
-    while (running(s) && uNowMs() - start < kStopWaitSeconds * 1000LL) {
+    // Short real waits, the time counted on the library's clock. A caller that
+    // is ending gives the gateway's Logout answer a moment only.
+    const auto limitMs = []() -> int64_t {
+        return uWaitsStopped() ? kStoppedLogoutMs : kStopWaitSeconds * 1000LL;
+    };
+    while (running(s) && uNowMs() - start < limitMs()) {
         poll(nullptr, 0, 1);
         uSleepMs(9);
     }

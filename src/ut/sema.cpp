@@ -3,25 +3,27 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <string>
 
 #include "ut/dir.h"
 #include "ut/log.h"
+#include "ut/uclock.h"
 #include "ut/ufile.h"
+#include "ut/ustr.h"
 
 struct sema_s {
     int fd;
     std::mutex m;
-    std::condition_variable cv;
-    bool held;
+    bool held; // by a thread of this process
+    std::string path;
 };
 
 namespace
@@ -50,6 +52,18 @@ bool privateDirReady(const std::string &dir)
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
         return false;
     return true;
+}
+
+// How often a lock held by another is asked for again.
+const int kLockSliceMs = 10;
+
+// The holder's process id in the lock file, for the one who waits for it.
+void writeHolder(int fd)
+{
+    char text[24];
+    int n = snprintf(text, sizeof text, "%d\n", (int)getpid());
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, (size_t)n, 0) != n)
+        dlogErr("semaLock, cannot write the holder's process id, errno(%d)\n", errno);
 }
 
 } // namespace
@@ -105,6 +119,7 @@ sema_t *semaOpen(const char *name)
     sema_t *s = new sema_t;
     s->fd = fd;
     s->held = false;
+    s->path = path;
     return s;
 }
 
@@ -120,21 +135,65 @@ int semaLock(sema_t *sema)
 {
     if (!sema)
         return -1;
+    const int64_t until = uNowMs() + SEMA_WAIT_MS;
+    // Short real waits, the time counted on the library's clock.
+    const auto turn = [until]() {
+        if (uWaitsStopped())
+            return SEMA_STOPPED;
+        if (uNowMs() >= until)
+            return SEMA_HELD;
+        uSleepMs(kLockSliceMs);
+        return 0;
+    };
     {
         std::unique_lock<std::mutex> lk(sema->m);
-        sema->cv.wait(lk, [sema] { return !sema->held; });
+        while (sema->held) {
+            lk.unlock();
+            int rc = turn();
+            lk.lock();
+            if (rc != 0 && sema->held)
+                return rc;
+        }
         sema->held = true;
     }
-    int rc;
-    while ((rc = flock(sema->fd, LOCK_EX)) != 0 && errno == EINTR) {
+    int rc = 0;
+    for (;;) {
+        if (flock(sema->fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        rc = errno == EWOULDBLOCK ? turn() : -1;
+        if (rc != 0)
+            break;
     }
     if (rc != 0) {
         std::lock_guard<std::mutex> lk(sema->m);
         sema->held = false;
-        sema->cv.notify_one();
-        return -1;
+        return rc;
     }
+    writeHolder(sema->fd);
     return 0;
+}
+
+const char *semaPath(const sema_t *sema)
+{
+    return sema ? sema->path.c_str() : "";
+}
+
+int semaHolder(const sema_t *sema)
+{
+    if (!sema)
+        return 0;
+    char text[24] = "";
+    ssize_t n = pread(sema->fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    int pid = 0;
+    // A process that wrote it and has gone is not the holder.
+    if (uAtoi(text, &pid) != 0 || pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM))
+        return 0;
+    return pid;
 }
 
 int semaUnlock(sema_t *sema)
@@ -144,8 +203,10 @@ int semaUnlock(sema_t *sema)
     std::lock_guard<std::mutex> lk(sema->m);
     if (!sema->held)
         return -1;
+    // Whoever takes it next writes itself.
+    if (ftruncate(sema->fd, 0) != 0)
+        dlogErr("semaUnlock, cannot clear the holder's process id, errno(%d)\n", errno);
     int rc = flock(sema->fd, LOCK_UN);
     sema->held = false;
-    sema->cv.notify_one();
     return rc == 0 ? 0 : -1;
 }

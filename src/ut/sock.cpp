@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,6 +14,12 @@
 
 #include "ut/log.h"
 #include "ut/uclock.h"
+
+namespace
+{
+// How often a connect under way looks whether its caller is ending.
+const int kConnectSliceMs = 10;
+} // namespace
 
 int winInit(void)
 {
@@ -88,22 +95,37 @@ int set_address(const char *host, const char *service, struct sockaddr_in *addr,
 
 int connectSocket(int sock, const struct sockaddr_in *addr)
 {
-    int rc;
-    while ((rc = connect(sock, (const struct sockaddr *)addr, sizeof *addr)) != 0 &&
-           errno == EINTR) {
-        // A connect interrupted by a signal goes on in the background; wait
-        // for it to finish instead of starting a second one.
-        struct pollfd p = {sock, POLLOUT, 0};
-        if (poll(&p, 1, -1) == 1) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len);
-            errno = err;
-            rc = err == 0 ? 0 : -1;
-            break;
+    // Begun without blocking and waited for in slices: a connect that is
+    // never answered has no time-out of its own, but a caller that is ending
+    // does not wait for it.
+    int fl = fcntl(sock, F_GETFL, 0);
+    if (fl < 0 || fcntl(sock, F_SETFL, fl | O_NONBLOCK) != 0)
+        return -1;
+    int rc = connect(sock, (const struct sockaddr *)addr, sizeof *addr);
+    int err = rc == 0 ? 0 : errno;
+    if (rc != 0 && (err == EINPROGRESS || err == EINTR)) {
+        for (;;) {
+            if (uWaitsStopped()) {
+                err = ECANCELED;
+                break;
+            }
+            struct pollfd p = {sock, POLLOUT, 0};
+            int n = poll(&p, 1, kConnectSliceMs);
+            if (n < 0 && errno != EINTR) {
+                err = errno;
+                break;
+            }
+            if (n > 0) {
+                socklen_t len = sizeof err;
+                if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+                break;
+            }
         }
     }
-    return rc;
+    fcntl(sock, F_SETFL, fl);
+    errno = err;
+    return err == 0 ? 0 : -1;
 }
 
 int TCPConnect(const char *host, int port)

@@ -15,7 +15,8 @@ int isDotAddr(const char *text, struct in_addr *addr);
 // "010") or a service name of protocol. 0, or -1 with an "ERR" line.
 int set_address(const char *host, const char *service, struct sockaddr_in *addr,
                 const char *protocol);
-// connect() that waits for one interrupted by a signal: 0, or -1 (errno).
+// connect() without a time-out of its own, a signal's interrupt included: 0,
+// or -1 (errno; ECANCELED when the waits were stopped, uStopWaits).
 int connectSocket(int sock, const struct sockaddr_in *addr);
 // Connected blocking TCP socket, or -1.
 int TCPConnect(const char *host, int port);

@@ -14,6 +14,7 @@ std::atomic<void *> g_clockArg{nullptr};
 std::atomic<uSleepFn> g_sleepFn{nullptr};
 std::atomic<void *> g_sleepArg{nullptr};
 std::atomic<int64_t> g_manualMs{0};
+std::atomic<int> g_waitStops{0};
 
 int64_t manualClock(void *)
 {
@@ -65,6 +66,23 @@ int uWaitReadable(int fd, int ms)
     if (rc == 0)
         fn(g_sleepArg.load(), ms);
     return rc;
+}
+
+void uStopWaits(int on)
+{
+    if (on) {
+        g_waitStops.fetch_add(1);
+        return;
+    }
+    // An end without its start changes nothing.
+    int n = g_waitStops.load();
+    while (n > 0 && !g_waitStops.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+int uWaitsStopped(void)
+{
+    return g_waitStops.load() > 0;
 }
 
 void uClockSet(uClockFn fn, void *arg)

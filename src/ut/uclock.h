@@ -49,6 +49,15 @@ int uWaitReadable(int fd, int ms);
 void uClockSet(uClockFn fn, void *arg);
 void uSleepSet(uSleepFn fn, void *arg);
 
+// The stop of every wait on a peer or on a lock, for a caller that is ending:
+// while on, a TCP connect, the session lock, the gateway's Logon answer, the
+// rest of a message begun are waited for no more, and a session thread's end
+// (the gateway's Logout answer) only a quarter of a second. Counted: each
+// uStopWaits(1) is ended by one uStopWaits(0), and the waits stop while any
+// is on.
+void uStopWaits(int on);
+int uWaitsStopped(void);
+
 void uClockSetManual(int64_t ms);
 void uClockAdvance(int64_t ms);
 void uClockSetSystem(void);

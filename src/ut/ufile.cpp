@@ -31,7 +31,7 @@ const uOwnFile_t g_own[] = {
     {UF_DEFAULT_LOG, "BASE/plog/DAY/TARGET.dll.N", UF_APPENDED, 0, 0644,
      "msgCliFixConn fails (errCode 8); later its lines go to standard output"},
     {UF_LOCK, "LOCKS/BASE$sess$SENDER.TARGET.semaSess_S", UF_LOCKED, 0, 0600,
-     "the open fails with -4000"},
+     "the open fails with -4000; held by another process all of SEMA_WAIT_MS, with -2028"},
     {UF_HOLIDAYS, "CWD/Holiday.txt", UF_READ, kSmallBound, 0,
      "uUSHoliday takes the list as empty and reads it again at its next call"},
 };
@@ -213,6 +213,11 @@ int uFileRead(uFileKind_t kind, const char *path, std::string *bytes)
     return rc;
 }
 
+void uFileNoteHeld(const char *path, int holder)
+{
+    note(UF_LOCK, path, UF_WHY_HELD, holder, "is locked");
+}
+
 void uFileForget(void)
 {
     t_refusals = Refusals();
@@ -245,6 +250,9 @@ std::string uFileWhyText(int why, long long detail)
         return "larger than " + std::to_string(detail) + " bytes";
     case UF_WHY_SYSTEM:
         return logErrText((int)detail);
+    case UF_WHY_HELD:
+        return detail > 0 ? "held by process " + std::to_string(detail)
+                          : std::string("held by another process");
     default:
         return std::string();
     }

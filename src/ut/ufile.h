@@ -58,6 +58,7 @@ const uOwnFile_t *uOwnFile(uFileKind_t kind);
 #define UF_WHY_NOT_PLAIN 3 // a FIFO, a device, a socket
 #define UF_WHY_TOO_LARGE 4 // larger than its bound (the detail)
 #define UF_WHY_SYSTEM 5    // the system refused it (the detail: errno)
+#define UF_WHY_HELD 6      // a lock another process holds (the detail: its id, 0 unknown)
 
 // Opens path, a file of that kind, with flags (O_RDONLY, O_RDWR, O_WRONLY,
 // O_CREAT, O_EXCL, O_APPEND): the descriptor (never 0, close-on-exec,
@@ -75,6 +76,9 @@ FILE *uFileAppend(uFileKind_t kind, const char *path);
 
 // The whole file into bytes (empty unless UF_READ_OK).
 int uFileRead(uFileKind_t kind, const char *path, std::string *bytes);
+
+// A lock that another process held for all of its wait, noted as a refusal.
+void uFileNoteHeld(const char *path, int holder);
 
 // The thread's refusals since uFileForget: how many; the last one's why
 // (0 none), path and detail.

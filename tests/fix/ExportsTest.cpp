@@ -54,9 +54,9 @@ TEST(Exports, SharedLibraryExportsExactlyItsList)
     }
     ASSERT_EQ(0, pclose(p));
     std::set<std::string> expected = exportList();
-    // The channels' nine, the readiness descriptor, the refused file and the
-    // 21 helpers.
-    EXPECT_EQ(9u + 1u + 1u + 21u, expected.size());
+    // The channels' nine, the readiness descriptor, the refused file, the
+    // stop of the waits and the 21 helpers.
+    EXPECT_EQ(9u + 1u + 1u + 1u + 21u, expected.size());
     // Every exported name is on the list; every name on the list is
     // exported.
     for (const std::string &n : found)

@@ -332,9 +332,13 @@ TEST_F(SessStore, SecondProcessWaitsForTheSessionLock)
         ASSERT_EQ('H', hear(fromKids[0], 5000));
         pid_t waiter = fork();
         if (waiter == 0) {
+            // The wait's bound in real time: the holder lets go within it.
+            const int64_t now = uNowMs();
+            uClockSetSystem();
             sema_t *s = nullptr;
             if (sessInit(base.c_str(), "KORZ01", "GW01", &s) != 0 || semaLock(s) != 0)
                 _exit(1);
+            uClockSetManual(now);
             fixs_t f;
             open(&f);
             f.sessSema = s;

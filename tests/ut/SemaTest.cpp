@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "UtTestSupport.h"
 #include "ut/sema.h"
+#include "ut/uclock.h"
 
 using namespace uttest;
 
@@ -118,6 +120,55 @@ TEST_F(SemaTest, HolderThatDiesReleasesTheNextProcess)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (int fd : {first[0], first[1], second[0], second[1]})
         close(fd);
+}
+
+// A holder keeps the lock for a whole session: the wait for it ends at its
+// bound on the library's clock (no real seconds here), names the holder's
+// process, and ends at once when the waits are stopped. A lock let go within
+// the bound is taken.
+TEST_F(SemaTest, TheWaitEndsAtItsBoundNamingTheHolderOrAtOnceWhenStopped)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = lockerProcess(name, ready[1], true);
+    ASSERT_TRUE(readyWithin(ready[0], 5000));
+    sema_t *s = semaOpen(name);
+    ASSERT_NE(s, nullptr);
+
+    uClockSetManual(1700000000000);
+    const int64_t start = uNowMs();
+    EXPECT_EQ(semaLock(s), SEMA_HELD);
+    EXPECT_GE(uNowMs() - start, SEMA_WAIT_MS);
+    EXPECT_LT(uNowMs() - start, SEMA_WAIT_MS + 100);
+    EXPECT_EQ(semaHolder(s), holder);
+    EXPECT_NE(std::string(semaPath(s)).find("$base$sess$S1.T1.semaSess_S"), std::string::npos);
+    EXPECT_EQ(semaUnlock(s), -1); // not had
+
+    uStopWaits(1);
+    uStopWaits(1);
+    const int64_t stopped = uNowMs();
+    EXPECT_EQ(semaLock(s), SEMA_STOPPED);
+    EXPECT_EQ(uNowMs(), stopped);
+    uStopWaits(0);
+    EXPECT_EQ(semaLock(s), SEMA_STOPPED) << "one stop is still on";
+    uStopWaits(0);
+    uStopWaits(0); // an end without its start changes nothing
+    uClockSetSystem();
+
+    // Let go while the next one waits: it is had, and names its new holder.
+    std::thread letGo([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(holder, SIGKILL);
+    });
+    EXPECT_EQ(semaLock(s), 0);
+    letGo.join();
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(semaHolder(s), getpid());
+    EXPECT_EQ(semaUnlock(s), 0);
+    EXPECT_EQ(semaHolder(s), 0) << "a holder that let go is named no more";
+    semaClose(s);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(SemaTest, LockFolderOfAnotherUserIsRefused)

@@ -8,6 +8,7 @@
 #include "core/products/TIrs.h"
 #include "core/products/TOpt.h"
 #include "core/profile/ProfileTrip.h"
+#include "core/session/LibraryWaitsStopped.h"
 #include "core/text/CoreCodes.h"
 #include "core/text/HostRecord.h"
 #include "core/text/TextHelpers.h"
@@ -220,6 +221,9 @@ void LogoutSequence::FormClose(Form::CloseAction &action, Form &mainForm)
             return;
         }
     }
+    // From here on the end waits for no gateway: the forced logout does not
+    // wait for its Logout answer, nor the end for a connect under way.
+    const LibraryWaitsStopped ending;
     ForcedLogout = true;
     if (host_.LoggedIn())
         Logout();

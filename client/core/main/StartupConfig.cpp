@@ -161,12 +161,18 @@ void StartupConfig::ReadCommon()
         ini.writeString(kCommon, "SoundFile", c.SoundFile);
     }
 
-    c.SingleInstance = big5UpperAscii(ini.readString(kCommon, "SingleInstance", "True")) == "TRUE";
+    c.SingleInstance = SingleInstanceSetting();
 
     const std::string pause = ini.readString(kCommon, "MSGPTime", "50");
     c.MSGPTime = parseIntText(trimText(pause), n) && n >= 0 && n <= 60000 ? int(n) : 50;
 
     Common = c;
+}
+
+bool StartupConfig::SingleInstanceSetting() const
+{
+    const IniFile ini(pathForWriting(iniPath_));
+    return big5UpperAscii(ini.readString(kCommon, "SingleInstance", "True")) == "TRUE";
 }
 
 std::string DealSoundPath(const std::string &soundFile, const std::string &dataDir,

@@ -56,6 +56,8 @@ class StartupConfig
     bool ReadConfig();
     // Reads, normalises and writes back the COMMON keys.
     void ReadCommon();
+    // The SingleInstance setting, read without writing anything.
+    bool SingleInstanceSetting() const;
 
     CommonSettings Common;
 

@@ -27,6 +27,7 @@
 #include "core/session/FileRequests.h"
 #include "core/session/FixChannels.h"
 #include "core/session/HostLineOut.h"
+#include "core/session/LibraryWaitsStopped.h"
 #include "core/session/MainDownloads.h"
 #include "core/session/TFIXFILE.h"
 #include "core/session/TFIXMSG.h"
@@ -41,6 +42,7 @@
 #include "platform/Application.h"
 #include "platform/Big5Text.h"
 #include "platform/CLocaleNumber.h"
+#include "platform/FolderLock.h"
 #include "platform/Guarded.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
@@ -187,6 +189,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FreeSharedObjects()
 {
+    // The channels' threads and a connect under way end without waiting for
+    // the gateway.
+    const LibraryWaitsStopped ending;
     groups_.Clear();
     delete PrintList;
     PrintList = nullptr;
@@ -223,6 +228,13 @@ void TfrmMain::FormCreate()
     if (!plixAP)
         plixAP = new TplixAP(folders_);
     plixAP->InstanceTitle = "VQR PLIX System";
+    // A folder another client keeps is not touched: the settings' reading
+    // writes into it.
+    if (DataFolderInUse()) {
+        startupEnded_ = true;
+        Application::Terminate();
+        return;
+    }
     // The earlier-installation folders are StartupConfig::EarlierInstallations().
     if (!ReadConfig()) {
         MessageBox(MsgKind::Error,
@@ -262,6 +274,38 @@ bool TfrmMain::ReadConfig()
     plixAP->FileChannelInterval = std::to_string(c.FileChannelTimeInterval * 1000);
     plixAP->SoundFile = c.SoundFile;
     plixAP->SingleInstance = c.SingleInstance;
+    return true;
+}
+
+bool TfrmMain::DataFolderInUse()
+{
+    if (!folderLock_)
+        folderLock_ = std::make_unique<FolderLock>(
+            folders_.dataDir() + AppFolders::changeExtension(folders_.programName(), ".lock"));
+    switch (folderLock_->claim()) {
+    case FolderLock::Claim::Taken:
+        return false;
+    case FolderLock::Claim::Unavailable:
+        // Nothing keeps another client out then; its library's session lock
+        // still refuses a second login of the folder's terminal.
+        appLog(folderLock_->why(), 1);
+        return false;
+    case FolderLock::Claim::Held:
+        break;
+    }
+    // The one running instance says so itself, and comes to the front.
+    if (config_.SingleInstanceSetting() && CheckSingleInstance()) {
+        MessageBox(MsgKind::Error, QString::fromUtf8("僅限執行一次！"));
+        return true;
+    }
+    const int holder = folderLock_->holder();
+    MessageBox(MsgKind::Error,
+               QString::fromUtf8("資料夾 ") + QFile::decodeName(folders_.dataDir().c_str()) +
+                   QString::fromUtf8(" 正由另一個執行中的程式") +
+                   (holder > 0 ? QString::fromUtf8("（程序 %1）").arg(holder) : QString()) +
+                   QString::fromUtf8("使用，一個資料夾只能由一個程式使用。\r\n"
+                                     "請先結束該程式，或以 --data-dir 指定另一個資料夾。\r\n"
+                                     "本程式即將結束！"));
     return true;
 }
 

@@ -29,6 +29,7 @@ namespace korz
 
 class DealInfoBar;
 class FixChannels;
+class FolderLock;
 class MainWindowLogoutHost;
 class SingleInstance;
 class TFIXFILE;
@@ -59,6 +60,9 @@ class TfrmMain : public Form
     bool ReadConfig();
     bool EnsureAppIni();
     bool CheckSingleInstance();
+    // Before anything is read or written in the data folder: true (after a
+    // box that names it) when another running program keeps the folder.
+    bool DataFolderInUse();
     void InizVQRMainForm();
     void ResetLoginState();
     bool StartupEnded() const { return startupEnded_; }
@@ -188,6 +192,7 @@ class TfrmMain : public Form
     QStatusBar *stBarDealInfo_;
     DealInfoBar *panels_ = nullptr;
     SingleInstance *instance_ = nullptr;
+    std::unique_ptr<FolderLock> folderLock_; // kept for the whole run
     std::unique_ptr<FixChannels> channels_;
     bool startupEnded_ = false;
     // The login record that waits for the connect (server index digit first).

@@ -1,6 +1,7 @@
 #include "core/session/LibraryRefusal.h"
 
 #include "dllkorzclir.h"
+#include "platform/Big5Text.h"
 #include "platform/ClientFiles.h"
 
 #include <climits>
@@ -31,6 +32,11 @@ std::string LibraryRefusedFile()
     case CLI_REFUSED_SYSTEM:
         reason = std::strerror(int(detail));
         break;
+    case CLI_REFUSED_HELD:
+        return big5("工作階段鎖定 ") + path + big5(" 由另一個程式") +
+               (detail > 0 ? big5("（程序 ") + std::to_string(detail) + big5("）")
+                           : std::string()) +
+               big5("持有：可能是以同一資料夾及終端機執行的另一個 KORZClient");
     default:
         return std::string();
     }

@@ -41,6 +41,13 @@ std::string connectCodeText(int code)
         return big5("FIX 無法連線：加密方式不符");
     case 13:
         return big5("無法建立 Gateway/Msg 連線 ErrorCode=0");
+    case -2015:
+        // The gateway answered the Logon with a Logout: with korzgw, a number
+        // below the one it expects, as when another data folder logged in on
+        // this terminal today.
+        return big5("FIX 無法連線: -2015：Gateway 以登出回覆登入，多半是今天的序號不符："
+                    "另一個資料夾今天已用此終端機登入過。請重設 Gateway 上此終端機今天的序號"
+                    "（korzgw：korzgw-ctl 控制埠 reset 終端機代號）後再登入。");
     default:
         return big5("FIX 無法連線: ") + std::to_string(code);
     }

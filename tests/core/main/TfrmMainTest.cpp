@@ -9,6 +9,7 @@
 #include "core/windows/TfrmLogo.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/FolderLock.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "platform/WindowMessages.h"
@@ -285,4 +286,81 @@ TEST(TfrmMain, SingleInstanceOffSkipsTheCheck)
     TfrmMain main(program.folders);
     EXPECT_FALSE(main.StartupEnded());
     EXPECT_EQ(LogoWindow(), nullptr);
+}
+
+// A data folder that another running client keeps: the start is refused with
+// a box that names the folder and its holder, before anything of the folder
+// is read or written, whatever SingleInstance says; the one running instance
+// says "僅限執行一次！" itself. A second client in the folder used to start
+// and hang in its login's connect for as long as the first stayed logged in.
+TEST(TfrmMain, ADataFolderInUseIsRefusedBeforeAnythingOfItIsTouched)
+{
+    struct Case {
+        const char *what;
+        const char *ini;
+        bool otherInstance; // the holder is also the one running instance
+        const char *box;
+    };
+    const Case cases[] = {
+        {"SingleInstance=False", "[COMMON]\r\nSingleInstance=False\r\n", false, nullptr},
+        {"SingleInstance on, its instance elsewhere", "[COMMON]\r\n", false, nullptr},
+        {"SingleInstance on, the holder the running instance", "[COMMON]\r\n", true,
+         "僅限執行一次！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder program;
+        korztest::writeFileBytes(program.ini(), c.ini);
+        ScriptedMessageBoxes boxes;
+        korztest::LogRecorder log;
+        FolderLock other(program.bin() + "KORZClient.lock");
+        ASSERT_EQ(other.claim(), FolderLock::Claim::Taken);
+        std::unique_ptr<SingleInstance> instance;
+        if (c.otherInstance) {
+            instance = std::make_unique<SingleInstance>(program.folders.configDir(),
+                                                        QStringLiteral("VQR PLIX System"));
+            ASSERT_TRUE(instance->claim());
+        }
+        const QStringList before = QDir(QString::fromStdString(program.bin())).entryList();
+        {
+            TerminateCounter ends;
+            TfrmMain second(program.folders);
+            EXPECT_TRUE(second.StartupEnded());
+            EXPECT_EQ(second.FixMsg, nullptr);
+            EXPECT_EQ(ends.count, 1);
+        }
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown()[0].request.kind, MsgKind::Error);
+        const QString inUse = QString::fromUtf8("資料夾 ") + QString::fromStdString(program.bin()) +
+                              QString::fromUtf8(" 正由另一個執行中的程式（程序 %1）使用，"
+                                                "一個資料夾只能由一個程式使用。\r\n"
+                                                "請先結束該程式，或以 --data-dir 指定另一個資料夾。"
+                                                "\r\n本程式即將結束！")
+                                  .arg(::getpid());
+        EXPECT_EQ(boxes.lastText(), c.box ? QString::fromUtf8(c.box) : inUse);
+        EXPECT_EQ(QDir(QString::fromStdString(program.bin())).entryList(), before);
+        EXPECT_EQ(korztest::readFileBytes(program.ini()), c.ini);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(SystemLog, nullptr); // no log, no login
+    }
+}
+
+// The folder is kept for the whole run and let go at its end: the next
+// start in it goes on.
+TEST(TfrmMain, TheDataFolderIsKeptUntilTheEnd)
+{
+    ProgramFolder program;
+    korztest::writeFileBytes(program.ini(), "[COMMON]\r\nSingleInstance=False\r\n");
+    ScriptedMessageBoxes boxes;
+    korztest::LogRecorder log;
+    {
+        TfrmMain first(program.folders);
+        ASSERT_FALSE(first.StartupEnded());
+        FolderLock other(program.bin() + "KORZClient.lock");
+        EXPECT_EQ(other.claim(), FolderLock::Claim::Held);
+        EXPECT_EQ(other.holder(), ::getpid());
+    }
+    FolderLock after(program.bin() + "KORZClient.lock");
+    EXPECT_EQ(after.claim(), FolderLock::Claim::Taken);
+    EXPECT_EQ(boxes.count(), 0);
 }
