@@ -273,17 +273,7 @@ bool UserAdmin::keep(std::string &error)
 {
     if (!kept_ || !turned_)
         return true;
-    const std::vector<GatewayUser> &users = logic_.data().users();
-    const Turn &turn = turnedAtStart_;
-    if (!kept_->change(
-            [&] {
-                for (size_t i : turn.touched)
-                    kept_->putPerson(users[i]);
-                for (const GatewayUser &u : turn.removed)
-                    kept_->putPerson(u, true);
-                kept_->putDay(day_);
-            },
-            error))
+    if (!kept_->change([&] { putTurn(logic_.data().users(), turnedAtStart_, day_); }, error))
         return false;
     turned_ = false;
     return true;
@@ -338,25 +328,28 @@ int UserAdmin::nextDay(std::vector<Envelope> &out, std::string &error)
         removed.insert(u.id);
     // One transaction: each person it changed, each it removed (his status;
     // his quotas and profile stay his), the day.
-    if (!commit(
-            [&] {
-                for (size_t i : turn.touched)
-                    kept_->putPerson(users[i]);
-                for (const GatewayUser &u : turn.removed)
-                    kept_->putPerson(u, true);
-                kept_->putDay(day);
-            },
-            [&] {
-                logic_.mutableData().setUsers(std::move(users));
-                day_ = day;
-            },
-            error)) {
+    if (!commit([&] { putTurn(users, turn, day); },
+                [&] {
+                    logic_.mutableData().setUsers(std::move(users));
+                    day_ = day;
+                },
+                error)) {
         if (log_)
             log_("users: " + error);
         return -1;
     }
     removal_.forget(removed, out);
     return turn.changed;
+}
+
+void UserAdmin::putTurn(const std::vector<GatewayUser> &users, const Turn &turn,
+                        const std::string &day) const
+{
+    for (size_t i : turn.touched)
+        kept_->putPerson(users[i]);
+    for (const GatewayUser &u : turn.removed)
+        kept_->putPerson(u, true);
+    kept_->putDay(day);
 }
 
 UserAdmin::Turn UserAdmin::turnDay(std::vector<GatewayUser> &users) const

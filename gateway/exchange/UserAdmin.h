@@ -91,6 +91,9 @@ class UserAdmin
         std::vector<GatewayUser> removed;
     };
     Turn turnDay(std::vector<GatewayUser> &users) const;
+    // The rows of a day turned (users as it left them), of the day.
+    void putTurn(const std::vector<GatewayUser> &users, const Turn &turn,
+                 const std::string &day) const;
     // Commits write's rows and, once committed, lets apply change memory:
     // false with the reason (nothing changed) when the commit failed.
     bool commit(const std::function<void()> &write, const std::function<void()> &apply,

@@ -118,8 +118,11 @@ bool KeptTables::there() const
 
 bool KeptTables::open(KeptState &state, std::string &why)
 {
-    if (!db_.open(kVersion, why))
-        return false;
+    return db_.open(kVersion, why) && readOpened(state, why);
+}
+
+bool KeptTables::readOpened(KeptState &state, std::string &why)
+{
     if (read(state, why))
         return true;
     why = "cannot use the database " + db_.path() + ": " + why;
@@ -156,13 +159,7 @@ bool KeptTables::make(const KeptState &state, std::string &why)
         return true;
     };
     KeptState made;
-    if (!db_.make(temp_, schema(), kVersion, fill, why))
-        return false;
-    if (read(made, why))
-        return true;
-    why = "cannot use the database " + db_.path() + ": " + why;
-    db_.close();
-    return false;
+    return db_.make(temp_, schema(), kVersion, fill, why) && readOpened(made, why);
 }
 
 bool KeptTables::read(KeptState &state, std::string &why)

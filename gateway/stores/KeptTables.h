@@ -124,6 +124,8 @@ class KeptTables
 
   private:
     bool read(KeptState &state, std::string &why);
+    // The database just opened read whole, else closed with the reason.
+    bool readOpened(KeptState &state, std::string &why);
     void putMeta(const std::string &key, const std::string &value);
 
     KeptDatabase db_;

@@ -65,6 +65,14 @@ class KorzgwStoreTest : public ::testing::Test
         return answer.substr(3);
     }
 
+    // manager1 logged in on KORZT011, with its file channel.
+    void logInManager(korztest::MsgTerminal &msg, korztest::FileTerminal &file)
+    {
+        ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+        ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+        ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    }
+
     // The control trades one unit of the quote for the taker (a logged-in
     // user or a firm): its answer.
     std::string trade(const std::string &book, const std::string &taker = "0004")
@@ -261,9 +269,7 @@ TEST_F(KorzgwStoreTest, ACommitThatCannotBeSyncedIsNotTold)
     ASSERT_TRUE(gw.start(faulty)) << gw.error();
     korztest::MsgTerminal msg;
     korztest::FileTerminal file;
-    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
-    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
-    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    logInManager(msg, file);
     // Firm 0001 grants firm 0003 4000 (10 000 yuan) of each quota.
     std::string grant = "0003";
     for (int i = 0; i < 9; ++i)
@@ -520,9 +526,7 @@ TEST_F(KorzgwStoreTest, ADamagedDatabaseStopsTheStartByName)
     ASSERT_TRUE(gw.start(args)) << gw.error();
     korztest::MsgTerminal msg;
     korztest::FileTerminal file;
-    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
-    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
-    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    logInManager(msg, file);
     ASSERT_EQ(file.upload("026", "0004\r\n"), "0000");
     ASSERT_EQ(
         msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "026")), 0);
@@ -823,9 +827,7 @@ TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
     ASSERT_EQ(trade(post()).size(), 15u);
     korztest::MsgTerminal msg;
     korztest::FileTerminal file;
-    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
-    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
-    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    logInManager(msg, file);
     ASSERT_EQ(file.upload("U01", "manager1's profile"), "0000");
     std::string grant = "0003";
     for (int i = 0; i < 9; ++i)
