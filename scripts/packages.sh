@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   libarchive-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev libquickfix-dev
   libfiu-dev fiu-utils
+  libsqlite3-dev sqlite3
   clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-arphic-uming qt6-translations-l10n
   netbase tzdata

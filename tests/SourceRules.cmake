@@ -639,6 +639,7 @@ korz_planted_calls(${rule} stores/Planted.cpp PRELUDE [[
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -686,6 +687,9 @@ FILE *planted(const char *command) { return popen(command, "r"); }
   KorzgwFilesPlace.ACommandOfTheShellFails "a command of the shell" [[
 int planted(const char *command) { return std::system(command); }
 ]]
+  KorzgwFilesPlace.ADatabaseOpenedOutsideItsPlaceFails "a database opened" [[
+int planted(const char *p, sqlite3 **db) { return sqlite3_open_v2(p, db, SQLITE_OPEN_READWRITE, nullptr); }
+]]
   KorzgwFilesPlace.AMemberNamedOpenPasses PASSES [[
 struct DayStore
 {
@@ -704,6 +708,12 @@ int planted(const char *p, const char *temp, int flags)
     const int fd = ::open(temp, flags | O_NOFOLLOW);
     return fd >= 0 ? std::rename(temp, p) : -1;
 }
+]])
+korz_planted_calls(${rule} stores/KeptDatabase.cpp PRELUDE [[
+#include <sqlite3.h>
+]] ROWS
+  KorzgwFilesPlace.TheDatabasesPlacePasses PASSES [[
+int planted(const char *p, sqlite3 **db) { return sqlite3_open_v2(p, db, SQLITE_OPEN_READWRITE, nullptr); }
 ]])
 korz_planted_calls(${rule} stores/GatewayLog.cpp PRELUDE [[
 #include <cstdio>

@@ -217,8 +217,7 @@ int GatewayApp::serve(const GatewayOptions &options, GatewayLog &log, bool &star
         if (!day.flush())
             failure = "the day store could not be written (" + day.why() + ")";
         else if (!tornStore(options.storeDir).empty())
-            failure = "its kept files are neither the old nor the new ones (" +
-                      tornStore(options.storeDir) + ")";
+            failure = "what its store holds is not known (" + tornStore(options.storeDir) + ")";
         else
             server.sendHeld(failure);
         if (!failure.empty()) {

@@ -143,8 +143,10 @@ std::string GatewayOptions::usage()
            "  --file-port N        file port, 0 for any free port (default 21288)\n"
            "  --control-port N     control socket port on 127.0.0.1 alone, 0 for any free\n"
            "                       port (default none)\n"
-           "  --store DIR          folder of the FIX session store and the stored\n"
-           "                       user profiles (default korzgw-store)\n"
+           "  --store DIR          korzgw's store (default korzgw-store): its database\n"
+           "                       korzgw.db (users, quotas, lists, ranges, stored\n"
+           "                       profiles; read it with sqlite3 -readonly), the day\n"
+           "                       store and the FIX session files\n"
            "  --log FILE           log file (default standard error)\n"
            "  --set-aside-day-store\n"
            "                       start even when the store's day.store cannot be read:\n"
@@ -152,9 +154,10 @@ std::string GatewayOptions::usage()
            "                       the sample market, its numbers after the file's;\n"
            "                       one that ends before what day.mark says korzgw wrote\n"
            "                       is taken as it is, its numbers after the mark's\n"
-           "  --fault-control BASE the store's fault points (store/fail/FILE/STEP,\n"
-           "                       store/die/FILE/STEP) take fiu-ctrl's commands on the\n"
-           "                       named pipes BASE-PID.in and BASE-PID.out (for tests)\n" +
+           "  --fault-control BASE the store's fault points (store/fail/db/STEP and\n"
+           "                       store/die/db/STEP of the database, store/fail/FILE/STEP\n"
+           "                       of the day store's files) take fiu-ctrl's commands on\n"
+           "                       the named pipes BASE-PID.in and BASE-PID.out (for tests)\n" +
            scriptedUsage() +
            "Commands on standard input or the control socket, one per line: help lists\n"
            "  them with their usages.\n";

@@ -2,7 +2,6 @@
 
 #include "stores/CsvTable.h"
 #include "stores/GatewayText.h"
-#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,8 +68,8 @@ CompanyRanges::Fields::Fields(RecordFields &f)
     }
 }
 
-CompanyRanges::CompanyRanges(ExchangeLogic &logic, std::string keepFile, Log log)
-    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log))
+CompanyRanges::CompanyRanges(ExchangeLogic &logic, KeptTables *kept, Log log)
+    : logic_(logic), f_(logic.fields()), kept_(kept), log_(std::move(log))
 {
 }
 
@@ -100,14 +99,27 @@ int CompanyRanges::range(const std::string &firm, const std::string &product) co
     return p < 0 ? 0 : ranges(firm)[size_t(p)];
 }
 
-bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
+bool CompanyRanges::load(const std::string &sampleFile, const KeptSource &source,
+                         std::string &error)
 {
     ranges_.clear();
+    if (source.database) {
+        for (const auto &r : source.database->ranges) {
+            if (!logic_.data().findFirm(r.first)) {
+                error = "cannot use the database: it holds the company ranges of no firm " +
+                        r.first + " korzgw knows (data folder's firms.csv); nothing was changed";
+                return false;
+            }
+            ranges_[r.first] = r.second;
+        }
+        return true;
+    }
     // A data folder without the sample's ranges has none.
     struct stat st;
     const bool sample = !sampleFile.empty() && ::stat(sampleFile.c_str(), &st) == 0;
     CsvTable t;
-    if (!t.loadKeptOrSample(keepFile_, sample ? sampleFile : std::string(), rangesForm(), error))
+    if (!t.loadKeptOrSample(source.olderTable("quoteranges.csv"),
+                            sample ? sampleFile : std::string(), rangesForm(), error))
         return false;
     std::map<std::string, FirmRanges> ranges;
     for (size_t r = 0; r < t.rowCount(); ++r) {
@@ -129,20 +141,11 @@ bool CompanyRanges::load(const std::string &sampleFile, std::string &error)
     return true;
 }
 
-std::vector<FileReplacement>
-CompanyRanges::keptFiles(const std::map<std::string, FirmRanges> &ranges) const
+void CompanyRanges::keptState(KeptState &state) const
 {
-    if (keepFile_.empty())
-        return {};
-    std::vector<std::vector<std::string>> rows;
-    for (const auto &r : ranges) {
-        rows.push_back({r.first});
-        for (int v : r.second)
-            rows.back().push_back(zeroPadded(v, 3));
-    }
-    const std::string text = CsvTable::text(
-        rangesForm(), "The company quote ranges korzgw keeps (written by korzgw).", rows);
-    return {{keepFile_, text, keepFile_ + ".part"}};
+    state.ranges.clear();
+    for (const auto &r : ranges_)
+        state.ranges[r.first] = r.second;
 }
 
 void CompanyRanges::install()
@@ -207,11 +210,9 @@ void CompanyRanges::setRequest(const Request &req, std::vector<Envelope> &out)
         for (int p = 0; p < kRangeProducts; ++p)
             values[size_t(p)] =
                 std::atoi(fieldOrBlanks(req.record, f_.setRange[size_t(p)]).c_str());
-        auto next = ranges_;
-        next[firm] = values;
         std::string failure;
-        const std::vector<FileReplacement> files = keptFiles(next);
-        if (keepChange(ranges_, std::move(next), files, failure)) {
+        if (!kept_ || kept_->change([&] { kept_->putRanges(firm, values); }, failure)) {
+            ranges_[firm] = values;
             log("company quote ranges of " + firm + " set by " + req.user);
         } else {
             error = RangeError::NotKept;

@@ -2,7 +2,7 @@
 // 0 is no company limit): the quote range window lists them (0409 -> 0410,
 // the firms in code order, as many as one record the client can read holds)
 // and a company manager sets his own firm's (0407 -> 0408). They start from
-// the sample data (quoteranges.csv) and are kept in korzgw's store across
+// the sample data (quoteranges.csv) and are kept in korzgw's database across
 // restarts. The quote markets ask range() and decide
 // their 0048 with QuoteRangeLimit().
 #ifndef KORZGW_COMPANYRANGES_H
@@ -10,6 +10,7 @@
 
 #include "exchange/ExchangeLogic.h"
 #include "stores/GatewayIo.h"
+#include "stores/KeptTables.h"
 
 #include <array>
 #include <functional>
@@ -45,13 +46,17 @@ class CompanyRanges
   public:
     using Log = std::function<void(const std::string &)>;
 
-    // keepFile: the ranges korzgw keeps ("" keeps nothing).
-    CompanyRanges(ExchangeLogic &logic, std::string keepFile, Log log = {});
+    // kept: korzgw's database, where every change is committed before it
+    // is answered (none keeps nothing).
+    CompanyRanges(ExchangeLogic &logic, KeptTables *kept, Log log = {});
 
-    // The kept ranges, else the sample's; false with a reason for a file that
-    // cannot be read, names an unknown firm or holds a range that is not
-    // three digits. Without either every range is 0.
-    bool load(const std::string &sampleFile, std::string &error);
+    // The ranges from where the start takes them: the database's, an older
+    // store's kept table (else the sample's), the sample's; false with a
+    // reason for a file that cannot be read, names an unknown firm or holds a
+    // range that is not three digits. Without any every range is 0.
+    bool load(const std::string &sampleFile, const KeptSource &source, std::string &error);
+    // The ranges to the database made at this start.
+    void keptState(KeptState &state) const;
     // Handlers 0409 and 0407.
     void install();
 
@@ -73,13 +78,11 @@ class CompanyRanges
     void listRequest(const Request &req, std::vector<Envelope> &out) const;
     void setRequest(const Request &req, std::vector<Envelope> &out);
     std::string refusal(const Request &req) const;
-    // The kept file of the ranges (none without a store).
-    std::vector<FileReplacement> keptFiles(const std::map<std::string, FirmRanges> &ranges) const;
     void log(const std::string &line) const;
 
     ExchangeLogic &logic_;
     Fields f_;
-    std::string keepFile_;
+    KeptTables *kept_;
     Log log_;
     std::map<std::string, FirmRanges> ranges_;
 };

@@ -7,6 +7,7 @@
 #include "exchange/FileFlows.h"
 #include "exchange/QuotaBook.h"
 #include "exchange/Reports.h"
+#include "exchange/StoredProfiles.h"
 #include "exchange/SuspendedLists.h"
 #include "exchange/UploadNotices.h"
 #include "exchange/UserAdmin.h"
@@ -25,10 +26,12 @@
 #include "stores/DayStore.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
+#include "stores/KeptTables.h"
 #include "stores/MarketBook.h"
 #include "stores/RecordConverter.h"
 #include "stores/RecordLayouts.h"
 
+#include <ctime>
 #include <malloc.h>
 
 namespace korzgw
@@ -100,13 +103,21 @@ bool ExchangeAssembly::build(std::string &error)
     logic_.reset(new ExchangeLogic(data, *layouts_, options_.clock));
     logic_->setLog(logLine);
 
-    // The user table korzgw keeps across starts, with its day; before the
-    // day's deals, which count against the users' quotas. Written once the
-    // day store is read (a start refused for it leaves the table as it was).
-    if (!options_.storeDir.empty())
+    // What korzgw keeps across starts: its database, else an older store's
+    // tables to take over, else the sample's. The users first, with their
+    // day: the day's deals count against their quotas. Nothing is written
+    // until the day store is read (a start refused for it leaves the store
+    // as it was).
+    KeptSource source;
+    keptState_.reset(new KeptState);
+    if (!options_.storeDir.empty()) {
         makeFolders(options_.storeDir);
-    users_.reset(new UserAdmin(*logic_, keptFile("users.csv"), logLine));
-    if (!users_->start(error))
+        kept_.reset(new KeptTables(options_.storeDir, logLine));
+        if (!openKept(*keptState_, source, error))
+            return false;
+    }
+    users_.reset(new UserAdmin(*logic_, kept_.get(), logLine));
+    if (!users_->start(source, error))
         return false;
 
     // The day's deals of every desk, from the sample market's deals; then
@@ -127,8 +138,12 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     irsPublic_->keepDay();
 
-    catalog_.reset(new FileCatalog(sample + "/files", keptFile("profiles")));
+    catalog_.reset(new FileCatalog(sample + "/files"));
     catalog_->setLog(logLine);
+    if (kept_) {
+        profiles_.reset(new StoredProfiles(logic_->data(), *kept_));
+        catalog_->keepProfiles(profiles_->profiles());
+    }
     flows_.reset(new FileFlows(*logic_, *catalog_, *book_, *base_));
     for (const std::unique_ptr<Desk> &d : desks_) {
         QuoteMarket &market = *d->market;
@@ -176,16 +191,31 @@ bool ExchangeAssembly::build(std::string &error)
     }
     // The firms' suspended counterparty lists, kept across starts.
     notices_.reset(new UploadNotices(*logic_, *catalog_));
-    suspended_.reset(new SuspendedLists(logic_->data(), keptFile("suspended.csv"), logLine));
-    if (options_.sampleMarket && !suspended_->load(sample + "/suspended.csv", error))
+    suspended_.reset(new SuspendedLists(logic_->data(), kept_.get(), logLine));
+    if (!suspended_->load(options_.sampleMarket ? sample + "/suspended.csv" : std::string(), source,
+                          error))
         return false;
     suspended_->install(*catalog_, *notices_);
     // The firms' trader and dealer quotas, kept across starts: the kept
     // trader quotas over the users' sample ones.
-    quotas_.reset(new QuotaBook(*logic_, *deals_, options_.storeDir, logLine));
-    if (!quotas_->load(options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(),
-                       users_->fromStore(), error))
+    quotas_.reset(new QuotaBook(*logic_, *deals_, kept_.get(), logLine));
+    UserAdmin &users = *users_;
+    if (!quotas_->load(
+            options_.sampleMarket ? sample + "/dealerquotas.csv" : std::string(), source,
+            [&users](const std::string &id) { return users.ownerOf(id); }, error))
         return false;
+    // An older store's profiles, each its user's: read now, so that one
+    // korzgw cannot take refuses the start before anything is written.
+    if (!source.older.empty()) {
+        KeptState owners;
+        users_->keptState(owners);
+        std::vector<const GatewayUser *> people;
+        for (const std::vector<GatewayUser> *list : {&owners.users, &owners.removed})
+            for (const GatewayUser &u : *list)
+                people.push_back(users_->ownerOf(u.id));
+        if (!StoredProfiles::readOlder(keptFile("profiles"), people, olderProfiles_, error))
+            return false;
+    }
     // What a user's removal takes in its step: his quotas, his stored
     // profile, his answers to inquiries, and what waits for him.
     std::vector<DeskInquiries *> answered;
@@ -199,8 +229,9 @@ bool ExchangeAssembly::build(std::string &error)
         d->market->useQuotas(*quotas_);
     // The firms' company quote ranges, kept across starts (every range 0
     // without the sample).
-    ranges_.reset(new CompanyRanges(*logic_, keptFile("quoteranges.csv"), logLine));
-    if (!ranges_->load(options_.sampleMarket ? sample + "/quoteranges.csv" : std::string(), error))
+    ranges_.reset(new CompanyRanges(*logic_, kept_.get(), logLine));
+    if (!ranges_->load(options_.sampleMarket ? sample + "/quoteranges.csv" : std::string(), source,
+                       error))
         return false;
     ranges_->install();
     for (const std::unique_ptr<Desk> &d : desks_)
@@ -264,8 +295,128 @@ bool ExchangeAssembly::build(std::string &error)
         return false;
     default:
         // The start goes on: only now is anything else kept written.
-        return users_->keep(error);
+        return keepAtStart(source, error);
     }
+}
+
+std::vector<std::string> ExchangeAssembly::olderFiles() const
+{
+    static const char *const names[] = {
+        "users.csv",          "quotas.csv",          "dealerquotas.csv",
+        "suspended.csv",      "quoteranges.csv",     "profiles",
+        "users.csv.new",      "quotas.csv.part",     "dealerquotas.csv.part",
+        "suspended.csv.part", "quoteranges.csv.part"};
+    std::vector<std::string> there;
+    for (const char *name : names)
+        if (storeEntryThere(keptFile(name)))
+            there.push_back(name);
+    return there;
+}
+
+bool ExchangeAssembly::openKept(KeptState &state, KeptSource &source, std::string &error)
+{
+    const std::vector<std::string> older = olderFiles();
+    std::string names;
+    for (const std::string &n : older)
+        names += (names.empty() ? "" : ", ") + n;
+    if (!kept_->there()) {
+        // An older store's tables are taken over once; nothing yet is the
+        // sample's to make the database of.
+        if (!older.empty())
+            source.older = options_.storeDir;
+        return true;
+    }
+    if (!kept_->open(state, error)) {
+        error += "; nothing was changed. korzgw refuses a damaged database and repairs nothing "
+                 "by guess: put back a copy of the store made while korzgw was stopped, or "
+                 "move the store away to start from the sample's (docs/korzgw.md)";
+        return false;
+    }
+    if (!older.empty()) {
+        // Files of an older store beside the database: the rest of a
+        // takeover the database recorded (its set-aside cut short), or no
+        // one's to guess.
+        olderFolder_ = kept_->takenOver();
+        for (const std::string &n : older)
+            if (olderFolder_.empty() || storeEntryThere(keptFile(olderFolder_ + "/" + n))) {
+                error = "the store " + options_.storeDir + " holds both korzgw's database " +
+                        kept_->path() + " and an older store's " + names +
+                        "; nothing was changed. korzgw takes an older store's tables over only "
+                        "into a store without a database: move them out of the store (the "
+                        "database holds what korzgw keeps), or move the database out to take "
+                        "them over again";
+                kept_->close();
+                return false;
+            }
+        olderLeft_ = older;
+    }
+    source.database = &state;
+    return true;
+}
+
+bool ExchangeAssembly::setOlderAside(const std::vector<std::string> &names,
+                                     const std::string &folder, std::string &error)
+{
+    const std::string into = keptFile(folder);
+    makeFolders(into);
+    std::string why;
+    if (!storeFolder(into, false, why)) {
+        error = "cannot set the older store's tables aside in " + into + ": " + why;
+        return false;
+    }
+    for (const std::string &n : names)
+        if (!setAsideDurably(keptFile(n), into + "/" + n, error))
+            return false;
+    if (!syncStoreFolder(into, error))
+        return false;
+    std::string list;
+    for (const std::string &n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    log("the older store's " + list + " set aside in " + into);
+    return true;
+}
+
+bool ExchangeAssembly::keepAtStart(const KeptSource &source, std::string &error)
+{
+    if (!kept_)
+        return true;
+    if (source.database) {
+        if (!olderLeft_.empty() && !setOlderAside(olderLeft_, olderFolder_, error))
+            return false;
+        if (!users_->keep(error))
+            return false;
+        kept_->accept();
+        return true;
+    }
+    // The database made whole in one go: the sample's, or the older
+    // store's as read and checked above.
+    KeptState state;
+    users_->keptState(state);
+    quotas_->keptState(state);
+    suspended_->keptState(state);
+    ranges_->keptState(state);
+    std::vector<std::string> older;
+    if (!source.older.empty()) {
+        older = olderFiles();
+        state.profiles = olderProfiles_;
+        char moment[32];
+        const LocalTime t = logic_->now();
+        std::snprintf(moment, sizeof moment, "older-tables-%04d%02d%02d%02d%02d%02d", t.year,
+                      t.month, t.day, t.hour, t.minute, t.second);
+        state.takenOver = moment;
+    }
+    if (!kept_->make(state, error))
+        return false;
+    if (older.empty())
+        log("korzgw's database " + kept_->path() + " made of the sample data");
+    else {
+        log("korzgw's database " + kept_->path() + " took over the older store's tables and " +
+            std::to_string(state.profiles.size()) + " stored profiles");
+        if (!setOlderAside(older, state.takenOver, error))
+            return false;
+    }
+    kept_->accept();
+    return true;
 }
 
 std::vector<ControlVerbs *> ExchangeAssembly::verbs()

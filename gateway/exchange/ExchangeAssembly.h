@@ -40,7 +40,11 @@ class QuotaBook;
 class SuspendedLists;
 class UploadNotices;
 class UserAdmin;
+class KeptTables;
+class StoredProfiles;
 struct DeskTables;
+struct KeptSource;
+struct KeptState;
 struct QuoteDesk;
 
 // A firm that answers every inquiry of a desk sent to it after delay seconds.
@@ -127,6 +131,20 @@ class ExchangeAssembly
   private:
     void log(const std::string &line) const;
     std::string keptFile(const std::string &name) const;
+    // What the store holds: korzgw's database (opened, checked and read into
+    // state), an older store's tables (source.older), or nothing yet; false
+    // with the reason (a database that is damaged, a store of both forms).
+    bool openKept(KeptState &state, KeptSource &source, std::string &error);
+    // Once the start is accepted: the start's day turn committed, or the
+    // database made (of the sample's, or of an older store's tables, which
+    // are then set aside in a folder of their own).
+    bool keepAtStart(const KeptSource &source, std::string &error);
+    // An older store's files that are there, by their names in the store.
+    std::vector<std::string> olderFiles() const;
+    // Moves them into the folder of the store, each renamed, the folders
+    // synced; false with the reason.
+    bool setOlderAside(const std::vector<std::string> &names, const std::string &folder,
+                       std::string &error);
     // A desk's markets made and installed; false with the reason.
     bool buildDesk(const DeskTables &tables, std::string &error);
     // The boards' day before and their deals, and their files in the catalog.
@@ -137,6 +155,15 @@ class ExchangeAssembly
     Desk &desk(const QuoteDesk &quotes);
 
     ExchangeOptions options_;
+    std::unique_ptr<KeptTables> kept_;
+    std::unique_ptr<KeptState> keptState_;
+    std::unique_ptr<StoredProfiles> profiles_;
+    // An older store's profiles, read at the start to go into the database.
+    std::map<std::pair<std::string, std::string>, std::string> olderProfiles_;
+    // The older store's files still there beside a database that took them
+    // over, and the folder it set them aside in.
+    std::vector<std::string> olderLeft_;
+    std::string olderFolder_;
     std::unique_ptr<RecordLayouts> layouts_;
     std::unique_ptr<RecordConverter> converter_;
     std::unique_ptr<BaseArchive> base_;

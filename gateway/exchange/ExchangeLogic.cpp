@@ -246,9 +246,10 @@ std::vector<Envelope> ExchangeLogic::receive(const std::string &terminal, const 
     Request req = request(terminal, record);
     const std::string code = req.funCode();
 
-    // A removed user's login ends before anything of his is taken.
+    // A removed user's login ends before anything of his is taken (a login
+    // on his terminal replaces it).
     if (!req.user.empty() && !data_.findPerson(req.user, numberOn_[terminal])) {
-        endRemovedLogins(out);
+        endRemovedLogins(out, code == "0201" ? terminal : std::string());
         req.user.clear();
     }
     const auto ended = endedLogins_.find(terminal);
@@ -336,7 +337,7 @@ void ExchangeLogic::login(const Request &req, std::vector<Envelope> &out)
     wrongPasswords_.erase(userID);
     // A removed person's login under his ID ends as a removal ends it, not
     // as a second login of his.
-    endRemovedLogins(out);
+    endRemovedLogins(out, req.terminal);
 
     // The same user on another terminal is cut off there.
     auto previous = terminalByUser_.find(user->id);
@@ -430,7 +431,7 @@ void ExchangeLogic::logout(const Request &req, std::vector<Envelope> &out)
     send(out, req.terminal, record(login_.loggedOut, req.formID(), "0000"));
 }
 
-void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out)
+void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out, const std::string &loggingIn)
 {
     for (auto on = userByTerminal_.begin(); on != userByTerminal_.end();) {
         const std::string terminal = on->first, user = on->second;
@@ -444,8 +445,10 @@ void ExchangeLogic::endRemovedLogins(std::vector<Envelope> &out)
         numberOn_.erase(terminal);
         endedLogins_[terminal] = user;
         on = userByTerminal_.erase(on);
-        // His client ends the login as at a login elsewhere, but says why.
-        send(out, terminal, record(login_.loggedOut, "00000000", kRemovedUser));
+        // His client ends the login as at a login elsewhere, but says why;
+        // a terminal a new login replaces it on hears that login's answer.
+        if (terminal != loggingIn)
+            send(out, terminal, record(login_.loggedOut, "00000000", kRemovedUser));
         if (log_)
             log_("users: the login of removed user " + user + " on " + terminal +
                  " ended, his terminal told (0204 " + kRemovedUser +

@@ -137,7 +137,9 @@ class ExchangeLogic
     // its error code, and nothing more is sent to him; what his terminal
     // sends but a login or a logout is refused with kRemovedUser, its file
     // channel served no more, until a login there or the end of its session.
-    void endRemovedLogins(std::vector<Envelope> &out);
+    // A terminal where a new login replaces his (loggingIn) is not told: the
+    // login's answer follows.
+    void endRemovedLogins(std::vector<Envelope> &out, const std::string &loggingIn = std::string());
     // Whether a removal ended the terminal's login.
     bool loginEnded(const std::string &terminal) const { return endedLogins_.count(terminal) != 0; }
 

@@ -3,7 +3,6 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
-#include "stores/KeptChange.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,14 +70,9 @@ std::vector<std::string> linesOf(const std::string &bytes)
 
 } // namespace
 
-QuotaBook::QuotaBook(ExchangeLogic &logic, const DealFile &deals, std::string keepDir, Log log)
-    : logic_(logic), deals_(deals), keepDir_(std::move(keepDir)), log_(std::move(log))
+QuotaBook::QuotaBook(ExchangeLogic &logic, const DealFile &deals, KeptTables *kept, Log log)
+    : logic_(logic), deals_(deals), kept_(kept), log_(std::move(log))
 {
-}
-
-std::string QuotaBook::keptPath(const char *name) const
-{
-    return keepDir_.empty() ? std::string() : keepDir_ + "/" + name;
 }
 
 bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
@@ -101,27 +95,27 @@ bool QuotaBook::readDealers(const CsvTable &t, std::string &error)
     return true;
 }
 
-bool QuotaBook::readTraders(const CsvTable &t, bool usersKept, std::string &error)
+bool QuotaBook::readTraders(const CsvTable &t, const Owner &owner, std::string &error)
 {
     std::vector<std::pair<GatewayUser *, std::vector<std::string>>> rows;
     for (size_t r = 0; r < t.rowCount(); ++r) {
-        GatewayUser *u = logic_.mutableData().findUser(t.cell(r, "user"));
-        // The kept user table is the record of a removal: a row of a user it
-        // lacks is what a removal had not written yet (killed, or turned by
-        // this start), and goes with him.
-        if (!u && usersKept) {
-            leftOut_.insert(t.cell(r, "user"));
-            continue;
+        GatewayUser *u = owner(t.cell(r, "user"));
+        if (!u) {
+            // An ID of any length said as far as a user's may be.
+            const std::string id = t.cell(r, "user");
+            return t.refuse(r, "no user " + (id.size() > 40 ? id.substr(0, 40) + "..." : id),
+                            error);
         }
-        if (!u)
-            return t.refuse(r, "no user " + t.cell(r, "user"), error);
+        for (const auto &row : rows)
+            if (row.first == u)
+                return t.refuse(r, "a second row of " + u->id, error);
         std::vector<std::string> q;
         for (const char *c : kQuotaColumns) {
             long long units = 0;
             if (!amountOf(t.cell(r, c), units))
                 return t.refuse(r, std::string(c) + " is no amount of at most twelve digits",
                                 error);
-            q.push_back(t.cell(r, c));
+            q.push_back(std::to_string(units));
         }
         rows.emplace_back(u, q);
     }
@@ -134,16 +128,31 @@ bool QuotaBook::readTraders(const CsvTable &t, bool usersKept, std::string &erro
     return true;
 }
 
-bool QuotaBook::load(const std::string &sampleDealerFile, bool usersKept, std::string &error)
+bool QuotaBook::load(const std::string &sampleDealerFile, const KeptSource &source,
+                     const Owner &owner, std::string &error)
 {
+    if (source.database) {
+        dealers_ = source.database->dealerQuotas;
+        keeps_ = source.database->quotasKept;
+        return true;
+    }
     CsvTable dealers, traders;
-    if (!dealers.loadKeptOrSample(keptPath("dealerquotas.csv"), sampleDealerFile,
+    if (!dealers.loadKeptOrSample(source.olderTable("dealerquotas.csv"), sampleDealerFile,
                                   quotaForm("dealerquotas.csv"), error) ||
         (!dealers.from().empty() && !readDealers(dealers, error)))
         return false;
-    return traders.loadKeptOrSample(keptPath("quotas.csv"), std::string(), quotaForm("quotas.csv"),
-                                    error) &&
-           (traders.from().empty() || readTraders(traders, usersKept, error));
+    return traders.loadKeptOrSample(source.olderTable("quotas.csv"), std::string(),
+                                    quotaForm("quotas.csv"), error) &&
+           (traders.from().empty() || readTraders(traders, owner, error));
+}
+
+void QuotaBook::keptState(KeptState &state) const
+{
+    state.dealerQuotas.clear();
+    for (const auto &d : dealers_)
+        for (size_t i = 0; i < kQuotas; ++i)
+            state.dealerQuotas[d.first][i] = d.second[i];
+    state.quotasKept = keeps_;
 }
 
 QuotaBook::Quotas QuotaBook::dealerQuotas(const std::string &firm, const std::string &dealer) const
@@ -355,13 +364,37 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
         lines.push_back(l);
     }
 
-    // Every user's trader quotas as they will stand, for the kept file.
-    std::map<std::string, Quotas> allTraders = traderQuotas(logic_.data().users());
-    for (const auto &t : newTraders)
-        allTraders[t.first] = t.second;
+    // Only what was taken changes: one transaction of it, the market's
+    // keeping quotas from the first on.
+    std::map<std::pair<std::string, std::string>, Quotas> changedDealers;
+    for (const Line &l : lines)
+        if (dealers && l.verdict == std::string(QuotaVerdict::Accepted))
+            changedDealers[{user.firm, l.key}] = newDealers[{user.firm, l.key}];
+    std::vector<GatewayUser> changedTraders;
+    for (const auto &t : newTraders) {
+        GatewayUser u = *logic_.data().findUser(t.first);
+        u.quotas.clear();
+        for (long long q : t.second)
+            u.quotas.push_back(std::to_string(q));
+        changedTraders.push_back(u);
+    }
     std::string error;
-    const std::vector<FileReplacement> files = keptFiles(newDealers, allTraders);
-    if (!keepChange(dealers_, std::move(newDealers), files, error)) {
+    const bool changes = !changedDealers.empty() || !changedTraders.empty();
+    if (changes && kept_ &&
+        !kept_->change(
+            [&] {
+                for (const auto &d : changedDealers) {
+                    KeptQuotas q{};
+                    for (size_t i = 0; i < kQuotas; ++i)
+                        q[i] = d.second[i];
+                    kept_->putDealerQuotas(d.first.first, d.first.second, q);
+                }
+                for (const GatewayUser &u : changedTraders)
+                    kept_->putTraderQuotas(u);
+                if (!keeps_)
+                    kept_->putQuotasKept();
+            },
+            error)) {
         v.errorCode = QuotaError::NotKept;
         v.rejectedLines = 0;
         leaveResult(lines, QuotaVerdict::NotKept);
@@ -369,12 +402,11 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
             log_(std::string(what) + " quotas of " + user.firm + " not kept: " + error);
         return v;
     }
-    keeps_ = true;
-    for (const auto &t : newTraders) {
-        GatewayUser *u = logic_.mutableData().findUser(t.first);
-        u->quotas.clear();
-        for (long long q : t.second)
-            u->quotas.push_back(std::to_string(q));
+    if (changes) {
+        keeps_ = true;
+        dealers_.swap(newDealers);
+        for (const GatewayUser &t : changedTraders)
+            logic_.mutableData().findUser(t.id)->quotas = t.quotas;
     }
 
     // The result file: every line in the full layout with its verdict.
@@ -384,63 +416,6 @@ UploadVerdict QuotaBook::declare(const GatewayUser &user, const std::string &byt
              std::to_string(lines.size() - size_t(v.rejectedLines)) + " lines taken, " +
              std::to_string(v.rejectedLines) + " rejected");
     return v;
-}
-
-std::vector<FileReplacement>
-QuotaBook::keptFiles(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-                     const std::map<std::string, Quotas> &traders) const
-{
-    if (keepDir_.empty())
-        return {};
-    std::vector<std::vector<std::string>> rows;
-    for (const auto &q : dealers) {
-        rows.push_back({q.first.first, q.first.second});
-        for (long long a : q.second)
-            rows.back().push_back(std::to_string(a));
-    }
-    const std::string d = CsvTable::text(
-        quotaForm("dealerquotas.csv"), "The dealer quotas korzgw keeps (written by korzgw).", rows);
-    const std::string t = tradersText(traders);
-    // Both on disk before the answer, or neither replaced: a crash or a full
-    // disk leaves the old quotas or the new.
-    const std::string dealerPath = keptPath("dealerquotas.csv"),
-                      traderPath = keptPath("quotas.csv");
-    return {{dealerPath, d, dealerPath + ".part"}, {traderPath, t, traderPath + ".part"}};
-}
-
-std::string QuotaBook::tradersText(const std::map<std::string, Quotas> &traders)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (const auto &q : traders) {
-        rows.push_back({q.first});
-        for (long long a : q.second)
-            rows.back().push_back(std::to_string(a));
-    }
-    return CsvTable::text(quotaForm("quotas.csv"),
-                          "The trader quotas korzgw keeps (written by korzgw).", rows);
-}
-
-std::map<std::string, QuotaBook::Quotas>
-QuotaBook::traderQuotas(const std::vector<GatewayUser> &users)
-{
-    std::map<std::string, Quotas> all;
-    for (const GatewayUser &u : users) {
-        if (u.quotas.empty())
-            continue;
-        Quotas q{};
-        for (size_t i = 0; i < kQuotas && i < u.quotas.size(); ++i)
-            amountOf(u.quotas[i], q[i]);
-        all[u.id] = q;
-    }
-    return all;
-}
-
-std::vector<FileReplacement> QuotaBook::keptTraders(const std::vector<GatewayUser> &users) const
-{
-    if (keepDir_.empty())
-        return {};
-    const std::string path = keptPath("quotas.csv");
-    return {{path, tradersText(traderQuotas(users)), path + ".part"}};
 }
 
 void QuotaBook::install(FileCatalog &catalog, UploadNotices &notices)

@@ -8,8 +8,8 @@
 // user's result file ("021", "024"): every line with its verdict (an empty
 // file when the notice found no upload). The
 // quotas start from the sample data (quotas.csv, dealerquotas.csv) and are
-// kept in korzgw's store across restarts. Every deal is held to them
-// (refusal()): korzgw never lists a quota that a deal went beyond.
+// kept in korzgw's database across restarts, a trader's under the person. Every deal is held to
+// them (refusal()): korzgw never lists a quota that a deal went beyond.
 #ifndef KORZGW_QUOTABOOK_H
 #define KORZGW_QUOTABOOK_H
 
@@ -19,6 +19,7 @@
 #include "stores/FileCatalog.h"
 #include "stores/GatewayData.h"
 #include "stores/GatewayIo.h"
+#include "stores/KeptTables.h"
 
 #include <array>
 #include <functional>
@@ -65,21 +66,22 @@ class QuotaBook
     using Quotas = std::array<long long, kQuotas>;
     using Log = std::function<void(const std::string &)>;
 
-    // keepDir: where the quotas are kept ("" keeps nothing). The logic and
-    // the deals must outlive this one.
-    QuotaBook(ExchangeLogic &logic, const DealFile &deals, std::string keepDir, Log log = {});
+    // kept: korzgw's database, where every declaration is committed before
+    // it is answered (none keeps nothing). The logic and the deals must
+    // outlive this one.
+    QuotaBook(ExchangeLogic &logic, const DealFile &deals, KeptTables *kept, Log log = {});
 
-    // The kept quotas, else the sample's dealer quotas (none for an empty
-    // name; the trader quotas the users already hold); false with a reason for a file it cannot
-    // read or that names an unknown firm or user. When the users come from
-    // korzgw's kept table (usersKept), a kept row of a user it lacks is left
-    // out (leftOut()): his removal had not written the quotas yet.
-    bool load(const std::string &sampleDealerFile, bool usersKept, std::string &error);
-    // The IDs whose kept trader quotas load() left out.
-    const std::set<std::string> &leftOut() const { return leftOut_; }
-    // The kept trader quotas of these users, every one's (none without a
-    // store): what a user's removal writes in its step.
-    std::vector<FileReplacement> keptTraders(const std::vector<GatewayUser> &users) const;
+    // The dealer quotas from where the start takes them: the database's, an
+    // older store's kept table (else the sample's), the sample's (none for
+    // an empty name); the trader quotas the users hold already, but an
+    // older store's kept table of them, whose rows go to the person owner
+    // gives for the ID. False with a reason for a file it cannot read or
+    // that names an unknown firm or user.
+    using Owner = std::function<GatewayUser *(const std::string &id)>;
+    bool load(const std::string &sampleDealerFile, const KeptSource &source, const Owner &owner,
+              std::string &error);
+    // The dealer quotas to the database made at this start.
+    void keptState(KeptState &state) const;
     // The files in the catalog and the change files' checks.
     void install(FileCatalog &catalog, UploadNotices &notices);
 
@@ -115,23 +117,15 @@ class QuotaBook
     };
     UploadVerdict declare(const GatewayUser &user, const std::string &bytes, bool dealers);
     bool mayDeclare(const GatewayUser &user) const;
-    // The kept or sample table's quotas.
+    // An older store's or the sample's table of quotas.
     bool readDealers(const CsvTable &t, std::string &error);
-    bool readTraders(const CsvTable &t, bool usersKept, std::string &error);
-    // Every user's trader quotas, by ID, and the kept table of them.
-    static std::map<std::string, Quotas> traderQuotas(const std::vector<GatewayUser> &users);
-    static std::string tradersText(const std::map<std::string, Quotas> &traders);
-    // Both kept files, replaced together (none without a store).
-    std::vector<FileReplacement>
-    keptFiles(const std::map<std::pair<std::string, std::string>, Quotas> &dealers,
-              const std::map<std::string, Quotas> &traders) const;
-    std::string keptPath(const char *name) const;
+    bool readTraders(const CsvTable &t, const Owner &owner, std::string &error);
     // What is left of the user's quota; false for no such user.
     bool traderLeft(const std::string &user, size_t quota, long long &left) const;
 
     ExchangeLogic &logic_;
     const DealFile &deals_;
-    std::string keepDir_;
+    KeptTables *kept_;
     Log log_;
     // By firm and counterparty.
     std::map<std::pair<std::string, std::string>, Quotas> dealers_;
@@ -140,7 +134,6 @@ class QuotaBook
     // Whether the market has quotas: a dealer quota file was read or quotas
     // were declared.
     bool keeps_ = false;
-    std::set<std::string> leftOut_;
 };
 
 } // namespace korzgw

@@ -2,7 +2,6 @@
 
 #include "stores/CsvTable.h"
 #include "stores/GatewayText.h"
-#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <sstream>
@@ -38,8 +37,8 @@ const CsvForm kListsForm = {{keyColumn("firm", CsvCell::Digits),
 
 } // namespace
 
-SuspendedLists::SuspendedLists(const GatewayData &data, std::string keepFile, Log log)
-    : data_(data), keepFile_(std::move(keepFile)), log_(std::move(log))
+SuspendedLists::SuspendedLists(const GatewayData &data, KeptTables *kept, Log log)
+    : data_(data), kept_(kept), log_(std::move(log))
 {
 }
 
@@ -66,11 +65,25 @@ bool SuspendedLists::eligible(const std::string &firm, const std::string &dealer
     return std::find(markets.begin(), markets.end(), product) != markets.end();
 }
 
-bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
+bool SuspendedLists::load(const std::string &sampleFile, const KeptSource &source,
+                          std::string &error)
 {
     lists_.clear();
+    if (source.database) {
+        for (const auto &l : source.database->suspended)
+            for (const std::string &dealer : l.second)
+                if (!eligible(l.first.first, dealer, l.first.second)) {
+                    error = "cannot use the database: its suspended " + l.first.second +
+                            " list of " + l.first.first + " holds " + dealer +
+                            ", no other firm of the product korzgw knows (data folder's "
+                            "firms.csv); nothing was changed";
+                    return false;
+                }
+        lists_ = source.database->suspended;
+        return true;
+    }
     CsvTable t;
-    if (!t.loadKeptOrSample(keepFile_, sampleFile, kListsForm, error))
+    if (!t.loadKeptOrSample(source.olderTable("suspended.csv"), sampleFile, kListsForm, error))
         return false;
     for (size_t r = 0; r < t.rowCount(); ++r) {
         const std::string firm = t.cell(r, "firm");
@@ -90,21 +103,9 @@ bool SuspendedLists::load(const std::string &sampleFile, std::string &error)
     return true;
 }
 
-std::vector<FileReplacement> SuspendedLists::keptFiles(
-    const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const
+void SuspendedLists::keptState(KeptState &state) const
 {
-    if (keepFile_.empty())
-        return {};
-    std::vector<std::vector<std::string>> rows;
-    for (const auto &l : lists) {
-        std::string dealers;
-        for (size_t i = 0; i < l.second.size(); ++i)
-            dealers += (i ? " " : "") + l.second[i];
-        rows.push_back({l.first.first, l.first.second, dealers});
-    }
-    const std::string text = CsvTable::text(
-        kListsForm, "The suspended counterparty lists korzgw keeps (written by korzgw).", rows);
-    return {{keepFile_, text, keepFile_ + ".part"}};
+    state.suspended = lists_;
 }
 
 std::vector<std::string> SuspendedLists::list(const std::string &firm,
@@ -146,16 +147,14 @@ UploadVerdict SuspendedLists::declare(const GatewayUser &user, const std::string
         return v;
     }
     sortUnique(codes);
-    auto lists = lists_;
-    lists[{user.firm, product}] = codes;
     std::string error;
-    const std::vector<FileReplacement> files = keptFiles(lists);
-    if (!keepChange(lists_, std::move(lists), files, error)) {
+    if (kept_ && !kept_->change([&] { kept_->putSuspended(user.firm, product, codes); }, error)) {
         v.errorCode = SuspendedError::NotKept;
         if (log_)
             log_("suspended list " + user.firm + " " + product + " not kept: " + error);
         return v;
     }
+    lists_[{user.firm, product}] = codes;
     if (log_)
         log_("suspended list " + user.firm + " " + product + " replaced by " + user.id + " (" +
              std::to_string(codes.size()) + " dealers)");

@@ -3,7 +3,7 @@
 // download of the current list (files "027", "029", "031", "033") and the
 // upload that replaces it ("026", "028", "030", "032", checked on its
 // notice 0105). The lists start from the sample data (suspended.csv) and are
-// kept in korzgw's store across restarts. korzgw only keeps them; it refuses
+// kept in korzgw's database across restarts. korzgw only keeps them; it refuses
 // no trade or inquiry because of them.
 #ifndef KORZGW_SUSPENDEDLISTS_H
 #define KORZGW_SUSPENDEDLISTS_H
@@ -12,6 +12,7 @@
 #include "stores/FileCatalog.h"
 #include "stores/GatewayData.h"
 #include "stores/GatewayIo.h"
+#include "stores/KeptTables.h"
 
 #include <functional>
 #include <map>
@@ -35,12 +36,17 @@ class SuspendedLists
   public:
     using Log = std::function<void(const std::string &)>;
 
-    // keepFile: the lists korzgw keeps ("" keeps nothing).
-    SuspendedLists(const GatewayData &data, std::string keepFile, Log log = {});
+    // kept: korzgw's database, where every list is committed before it is
+    // answered (none keeps nothing).
+    SuspendedLists(const GatewayData &data, KeptTables *kept, Log log = {});
 
-    // The kept lists, else the sample's; false with a reason for a file that
-    // cannot be read or names an unknown firm, product or dealer.
-    bool load(const std::string &sampleFile, std::string &error);
+    // The lists from where the start takes them: the database's, an older
+    // store's kept table (else the sample's), the sample's (none for an
+    // empty name); false with a reason for a file that cannot be read or
+    // names an unknown firm, product or dealer.
+    bool load(const std::string &sampleFile, const KeptSource &source, std::string &error);
+    // The lists to the database made at this start.
+    void keptState(KeptState &state) const;
     // The download files in the catalog and the upload codes' checks.
     void install(FileCatalog &catalog, UploadNotices &notices);
 
@@ -64,12 +70,9 @@ class SuspendedLists
   private:
     bool eligible(const std::string &firm, const std::string &dealer,
                   const std::string &product) const;
-    // The kept file of the lists (none without a store).
-    std::vector<FileReplacement> keptFiles(
-        const std::map<std::pair<std::string, std::string>, std::vector<std::string>> &lists) const;
 
     const GatewayData &data_;
-    std::string keepFile_;
+    KeptTables *kept_;
     Log log_;
     // By firm and product.
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> lists_;

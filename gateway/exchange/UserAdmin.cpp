@@ -4,7 +4,6 @@
 #include "stores/CsvTable.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayText.h"
-#include "stores/KeptChange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,9 +131,8 @@ UserAdmin::Fields::Fields(RecordFields &f)
     header = f.header().length;
 }
 
-UserAdmin::UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log)
-    : logic_(logic), f_(logic.fields()), keepFile_(std::move(keepFile)), log_(std::move(log)),
-      removal_(logic)
+UserAdmin::UserAdmin(ExchangeLogic &logic, KeptTables *kept, Log log)
+    : logic_(logic), f_(logic.fields()), kept_(kept), log_(std::move(log)), removal_(logic)
 {
 }
 
@@ -146,23 +144,15 @@ std::string UserAdmin::today() const
     return buf;
 }
 
-bool UserAdmin::start(std::string &error)
+bool UserAdmin::readOlder(const std::string &file, std::vector<GatewayUser> &users,
+                          std::string &day, std::string &error)
 {
-    day_ = today();
-    // The numbers given so far: every user's of the sample, and of the
-    // kept table, which remembers those of users removed since.
-    for (const GatewayUser &u : logic_.data().users())
-        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
-    if (keepFile_.empty())
-        return true;
     CsvTable table;
-    if (!table.loadKeptOrSample(keepFile_, std::string(), kKeptUsersForm, error))
+    if (!table.loadKeptOrSample(file, std::string(), kKeptUsersForm, error))
         return false;
-    if (table.from().empty()) // nothing kept yet: the sample users of today
+    if (table.from().empty()) // none kept: the sample users of today
         return true;
-    fromStore_ = true;
-    const std::string day = table.day();
-    std::vector<GatewayUser> users;
+    day = table.day();
     for (size_t r = 0; r < table.rowCount(); ++r) {
         GatewayUser u;
         u.id = table.cell(r, "user");
@@ -192,112 +182,137 @@ bool UserAdmin::start(std::string &error)
         u.telArea = table.cell(r, "telArea");
         u.telNumber = table.cell(r, "telNumber");
         u.telExt = table.cell(r, "telExt");
+        for (const GatewayUser &other : users)
+            if (other.id == u.id)
+                return table.refuse(r, "a second user " + u.id, error);
         long &numbered = numbered_[u.firm];
         numbered =
             std::max({numbered, numberOf(u.userNumber), numberOf(table.cell(r, "numberedUpTo"))});
-        // Quotas stay the sample's.
-        if (const GatewayUser *sample = logic_.data().findUser(u.id))
+        // The sample's quotas are the sample's person's: a later person of
+        // the ID (another number) has none of them.
+        const GatewayUser *sample = logic_.data().findUser(u.id);
+        if (sample && sample->firm == u.firm && sample->userNumber == u.userNumber)
             u.quotas = sample->quotas;
         users.push_back(u);
     }
-    if (day < day_) {
-        const int changed = turnDay(users, removedAtStart_);
+    return true;
+}
+
+bool UserAdmin::start(const KeptSource &source, std::string &error)
+{
+    day_ = today();
+    // The numbers given so far: every user's of the sample, and of what
+    // korzgw keeps, which remembers those of persons removed since.
+    for (const GatewayUser &u : logic_.data().users())
+        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
+    std::vector<GatewayUser> users;
+    std::string day;
+    if (source.database) {
+        const KeptState &state = *source.database;
+        for (const auto &n : state.numbered)
+            numbered_[n.first] = std::max(numbered_[n.first], n.second);
+        users = state.users;
+        day = state.day;
+    } else if (!source.older.empty()) {
+        if (!readOlder(source.olderTable("users.csv"), users, day, error))
+            return false;
+    }
+    // Without a kept table: the sample's users of today.
+    if (day.empty()) {
+        if (!kept_)
+            return true;
+        users = logic_.data().users();
+    }
+    for (const GatewayUser &u : users)
+        if (!logic_.data().findFirm(u.firm)) {
+            error = "cannot use the database: its user " + u.id + " is of no firm " + u.firm +
+                    " korzgw knows (data folder's firms.csv); nothing was changed";
+            return false;
+        }
+    // A person without a number (kept before korzgw kept one) gets his
+    // firm's next: a person is his number from now on.
+    for (GatewayUser &u : users)
+        if (u.userNumber.empty()) {
+            long &numbered = numbered_[u.firm];
+            if (numbered == 0)
+                numbered = numberOf(u.firm) * 10000;
+            u.userNumber = padLeft(std::to_string(++numbered), 5, '0');
+            if (log_)
+                log_("users: " + u.id + " of " + u.firm + " is numbered " + u.userNumber);
+        }
+    if (!day.empty() && day < day_) {
+        turnedAtStart_ = turnDay(users);
+        turned_ = true;
         if (log_)
-            log_("users: a new day " + day_ + " after " + day + ": " + std::to_string(changed) +
-                 " users changed");
+            log_("users: a new day " + day_ + " after " + day + ": " +
+                 std::to_string(turnedAtStart_.changed) + " users changed");
     }
     logic_.mutableData().setUsers(users);
     return true;
 }
 
+GatewayUser *UserAdmin::ownerOf(const std::string &id)
+{
+    if (GatewayUser *u = logic_.mutableData().findUser(id))
+        return u;
+    for (GatewayUser &u : turnedAtStart_.removed)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+void UserAdmin::keptState(KeptState &state) const
+{
+    state.day = day_;
+    state.users = logic_.data().users();
+    state.removed = turnedAtStart_.removed;
+    state.numbered = numbered_;
+}
+
 bool UserAdmin::keep(std::string &error)
 {
-    if (keepFile_.empty())
+    if (!kept_ || !turned_)
         return true;
-    const std::vector<GatewayUser> &users = logic_.data().users();
-    // What a removal killed before it was done left: a kept table's rows
-    // (left out when read) and stored profiles of IDs the table lacks.
-    std::set<std::string> removed = removedAtStart_;
-    removal_.leftOut(removed);
-    std::vector<FileReplacement> files;
-    std::vector<FileAside> asides;
-    changeFiles(users, day_, removed, files, asides);
-    // Every stored profile of an ID the table lacks, theirs among them.
-    if (fromStore_ && !removal_.profilesOfNone(users, asides, error))
+    if (!kept_->change([&] { putTurn(logic_.data().users(), turnedAtStart_, day_); }, error))
         return false;
-    if (!replaceFilesDurably(files, error, asides))
-        return false;
-    saidAside(asides);
-    removedAtStart_.clear();
+    turned_ = false;
     return true;
 }
 
-std::string UserAdmin::tableText(const std::vector<GatewayUser> &users,
-                                 const std::string &day) const
+bool UserAdmin::commit(const std::function<void()> &write, const std::function<void()> &apply,
+                       std::string &error)
 {
-    std::vector<std::vector<std::string>> rows;
-    for (const GatewayUser &u : users)
-        rows.push_back(
-            {u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
-             u.userType, u.userName, u.userNumber, u.pending ? "Y" : "N", u.nextUserType,
-             u.nextStatus ? std::string(1, u.nextStatus) : std::string(), u.eLastName, u.eFirstName,
-             u.telArea, u.telNumber, u.telExt, std::to_string(numberedIn(u.firm, users))});
-    return CsvTable::text(kKeptUsersForm, "The users korzgw keeps (written by korzgw).", rows, day);
-}
-
-long UserAdmin::numberedIn(const std::string &firm, const std::vector<GatewayUser> &users) const
-{
-    const auto given = numbered_.find(firm);
-    long number = given == numbered_.end() ? 0 : given->second;
-    for (const GatewayUser &u : users)
-        if (u.firm == firm)
-            number = std::max(number, numberOf(u.userNumber));
-    return number;
-}
-
-void UserAdmin::changeFiles(const std::vector<GatewayUser> &users, const std::string &day,
-                            const std::set<std::string> &removed,
-                            std::vector<FileReplacement> &files,
-                            std::vector<FileAside> &asides) const
-{
-    files = {{keepFile_, tableText(users, day), keepFile_ + ".new"}};
-    asides.clear();
-    if (!removed.empty())
-        removal_.files(users, removed, files, asides);
-}
-
-bool UserAdmin::keepUsers(std::vector<GatewayUser> users, const std::string &day,
-                          const std::set<std::string> &removed, std::string &error)
-{
-    std::vector<FileReplacement> files;
-    std::vector<FileAside> asides;
-    if (!keepFile_.empty())
-        changeFiles(users, day, removed, files, asides);
-    if (!keepChange(logic_.mutableData().mutableUsers(), std::move(users), files, error, asides)) {
-        if (log_)
-            log_("users: " + error + "; nothing was changed");
+    if (kept_ && !kept_->change(write, error))
         return false;
-    }
-    day_ = day;
-    for (const GatewayUser &u : logic_.data().users())
-        numbered_[u.firm] = std::max(numbered_[u.firm], numberOf(u.userNumber));
-    saidAside(asides);
+    apply();
     return true;
 }
 
-void UserAdmin::saidAside(const std::vector<FileAside> &asides) const
-{
-    if (log_)
-        for (const FileAside &a : asides)
-            log_("users: the stored profile of a removed user, " + a.path + ", is set aside as " +
-                 a.aside);
-}
-
-std::string UserAdmin::kept(std::vector<GatewayUser> users, const std::string &what)
+std::string UserAdmin::kept(const GatewayUser &changed, bool inserted, const std::string &what)
 {
     std::string error;
-    if (!keepUsers(std::move(users), day_, {}, error))
+    const long number = numberOf(changed.userNumber);
+    const bool counts = inserted && number > numbered_[changed.firm];
+    if (!commit(
+            [&] {
+                kept_->putPerson(changed);
+                if (counts)
+                    kept_->putNumbered(changed.firm, number);
+            },
+            [&] {
+                GatewayData &data = logic_.mutableData();
+                if (inserted)
+                    data.addUser(changed);
+                else
+                    *data.findPerson(changed.id, changed.userNumber) = changed;
+                if (counts)
+                    numbered_[changed.firm] = number;
+            },
+            error)) {
+        if (log_)
+            log_("users: " + error);
         return UserUpdateError::NotKept;
+    }
     if (log_)
         log_(what);
     return "0000";
@@ -306,26 +321,48 @@ std::string UserAdmin::kept(std::vector<GatewayUser> users, const std::string &w
 int UserAdmin::nextDay(std::vector<Envelope> &out, std::string &error)
 {
     std::vector<GatewayUser> users = logic_.data().users();
+    const Turn turn = turnDay(users);
+    const std::string day = today();
     std::set<std::string> removed;
-    const int changed = turnDay(users, removed);
-    if (keepUsers(std::move(users), today(), removed, error)) {
-        removal_.forget(removed, out);
-        return changed;
+    for (const GatewayUser &u : turn.removed)
+        removed.insert(u.id);
+    // One transaction: each person it changed, each it removed (his status;
+    // his quotas and profile stay his), the day.
+    if (!commit([&] { putTurn(users, turn, day); },
+                [&] {
+                    logic_.mutableData().setUsers(std::move(users));
+                    day_ = day;
+                },
+                error)) {
+        if (log_)
+            log_("users: " + error);
+        return -1;
     }
-    error += "; nothing was changed";
-    return -1;
+    removal_.forget(removed, out);
+    return turn.changed;
 }
 
-int UserAdmin::turnDay(std::vector<GatewayUser> &users, std::set<std::string> &removed) const
+void UserAdmin::putTurn(const std::vector<GatewayUser> &users, const Turn &turn,
+                        const std::string &day) const
 {
-    int changed = 0;
+    for (size_t i : turn.touched)
+        kept_->putPerson(users[i]);
+    for (const GatewayUser &u : turn.removed)
+        kept_->putPerson(u, true);
+    kept_->putDay(day);
+}
+
+UserAdmin::Turn UserAdmin::turnDay(std::vector<GatewayUser> &users) const
+{
+    Turn turn;
     std::vector<GatewayUser> kept;
+    kept.reserve(users.size());
     for (GatewayUser &u : users) {
         const bool changes =
             u.pending || u.nextStatus || (!u.nextUserType.empty() && u.nextUserType != u.userType);
-        changed += changes ? 1 : 0;
+        turn.changed += changes ? 1 : 0;
         if (u.nextStatus == 'D') {
-            removed.insert(u.id);
+            turn.removed.push_back(u);
             continue;
         }
         u.pending = false;
@@ -335,12 +372,15 @@ int UserAdmin::turnDay(std::vector<GatewayUser> &users, std::set<std::string> &r
             u.disabled = u.nextStatus == 'S';
             u.loginKind = u.nextStatus == 'F' ? 'F' : 'N';
         }
+        // A next type equal to today's is no change, but it is written.
+        if (changes || !u.nextUserType.empty())
+            turn.touched.push_back(kept.size());
         u.nextUserType.clear();
         u.nextStatus = 0;
         kept.push_back(u);
     }
-    users = kept;
-    return changed;
+    users = std::move(kept);
+    return turn;
 }
 
 void UserAdmin::install(FileCatalog &catalog)
@@ -479,24 +519,22 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         u.nextStatus = nextStatus;
         // The firm's next number: after the highest it ever gave, a removed
         // user's too, so that a number names one person only.
-        long number = numberedIn(firm, data.users());
+        const auto given = numbered_.find(firm);
+        long number = given == numbered_.end() ? 0 : given->second;
         if (number == 0)
             number = numberOf(firm) * 10000;
         if (number >= 99998)
             return UserUpdateError::Format;
         u.userNumber = padLeft(std::to_string(number + 1), 5, '0');
-        std::vector<GatewayUser> users = data.users();
-        users.push_back(u);
-        return kept(std::move(users),
+        return kept(u, true,
                     "users: " + by->id + " adds " + id + " of " + firm + " from the next day");
     }
 
     const GatewayUser *target = data.findUser(id);
     if (!target || target->firm != firm)
         return UserUpdateError::NotFound;
-    // The change is made on a copy of the users, taken once it is kept.
-    std::vector<GatewayUser> users = data.users();
-    GatewayUser &changed = users[size_t(target - data.users().data())];
+    // The change is made on a copy of the user, taken once it is kept.
+    GatewayUser changed = *target;
     const bool targetManager =
         ((rightsOf(target->userType) | rightsOf(target->nextUserType)) & kManager) != 0;
     if (action == 'D') {
@@ -505,7 +543,7 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         if (targetManager && !(byRights & kManager))
             return UserUpdateError::ManagerOnly;
         changed.nextStatus = 'D';
-        return kept(std::move(users), "users: " + by->id + " deletes " + id + " from the next day");
+        return kept(changed, false, "users: " + by->id + " deletes " + id + " from the next day");
     }
     // Modify: a maintainer of the firm, or the user himself (his name,
     // telephone and password only).
@@ -551,7 +589,7 @@ std::string UserAdmin::update(const std::string &byUser, const std::string &rec)
         changed.nextUserType = nextRights(keptManager);
         changed.nextStatus = nextStatus == changed.status() && !changed.pending ? 0 : nextStatus;
     }
-    return kept(std::move(users), said);
+    return kept(changed, false, said);
 }
 
 } // namespace korzgw

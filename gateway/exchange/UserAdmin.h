@@ -1,7 +1,8 @@
 // The firm's users as user maintenance keeps them: the user file request
 // (0593 -> 0594 and the firm's user file "UXX"), the user update (0401 ->
 // 0402) with who may change whom, today's and the next day's rights and
-// status, the day change, and the user table kept for the next start.
+// status, the day change; each person korzgw numbered kept in its database,
+// a removed one too (a removal is his status there).
 #ifndef KORZGW_USERADMIN_H
 #define KORZGW_USERADMIN_H
 
@@ -9,6 +10,7 @@
 #include "exchange/UserRemoval.h"
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
+#include "stores/KeptTables.h"
 
 #include <functional>
 #include <map>
@@ -40,22 +42,24 @@ class UserAdmin
   public:
     using Log = std::function<void(const std::string &)>;
 
-    // keepFile: where the user table and its day are kept ("" keeps nothing).
-    UserAdmin(ExchangeLogic &logic, std::string keepFile, Log log = {});
+    // kept: korzgw's database, where every change of the users is committed
+    // before it is answered (none keeps nothing).
+    UserAdmin(ExchangeLogic &logic, KeptTables *kept, Log log = {});
 
-    // Loads the kept table in place of the sample users, and starts the
-    // next day when korzgw starts on a later date than the table's. False
-    // with a reason for a kept table that cannot be read. Writes nothing:
-    // a start that is refused later leaves the table as it was.
-    bool start(std::string &error);
-    // Whether the users came from the kept table: it is then the record of
-    // every removal, and what a kept table or a stored profile holds of an
-    // ID it lacks is a removal's not yet written.
-    bool fromStore() const { return fromStore_; }
-    // Keeps the table as start() made it and finishes every removal it
-    // records (korzgw's start goes on): this start's day turn's, and one
-    // killed before its owned files were written. False with the reason when
-    // they cannot be written.
+    // The users from where the start takes them (the database's, an older
+    // store's user table, else the sample's), and the next day started when
+    // korzgw starts on a later date than theirs. False with a reason for an
+    // older table that cannot be read. Writes nothing: a start refused later
+    // leaves the store as it was.
+    bool start(const KeptSource &source, std::string &error);
+    // The user of the ID or a person this start's day turn removed (an older
+    // store's quotas and profiles are taken over for both); null for none.
+    GatewayUser *ownerOf(const std::string &id);
+    // What the users are to the database made at this start: the live and
+    // removed persons, the numbers given, the day.
+    void keptState(KeptState &state) const;
+    // Commits the day turn of this start to the database it was read from
+    // (korzgw's start goes on). False with the reason when it cannot.
     bool keep(std::string &error);
     // The handlers of 0593 and 0401, and the user file in the catalog.
     void install(FileCatalog &catalog);
@@ -79,30 +83,29 @@ class UserAdmin
     static const char *fileCode() { return "UXX"; }
 
   private:
+    // The users turned to the next day: the day's changes made to users, how
+    // many changed; those it changed and those it removes.
+    struct Turn {
+        int changed = 0;
+        std::vector<size_t> touched;
+        std::vector<GatewayUser> removed;
+    };
+    Turn turnDay(std::vector<GatewayUser> &users) const;
+    // The rows of a day turned (users as it left them), of the day.
+    void putTurn(const std::vector<GatewayUser> &users, const Turn &turn,
+                 const std::string &day) const;
+    // Commits write's rows and, once committed, lets apply change memory:
+    // false with the reason (nothing changed) when the commit failed.
+    bool commit(const std::function<void()> &write, const std::function<void()> &apply,
+                std::string &error);
+    bool readOlder(const std::string &file, std::vector<GatewayUser> &users, std::string &day,
+                   std::string &error);
     void userQuery(const Request &req, std::vector<Envelope> &out) const;
-    // The user table kept as users, of the day, removing these users: every
-    // file of the change on disk, then memory takes it. False with the
-    // reason, memory as the files are, when it could not be written.
-    bool keepUsers(std::vector<GatewayUser> users, const std::string &day,
-                   const std::set<std::string> &removed, std::string &error);
-    // The files of a change: the user table first (the record: once it is
-    // on disk the removed users are gone, and a start finishes what
-    // follows), then what the removal of these users takes with them.
-    void changeFiles(const std::vector<GatewayUser> &users, const std::string &day,
-                     const std::set<std::string> &removed, std::vector<FileReplacement> &files,
-                     std::vector<FileAside> &asides) const;
-    std::string tableText(const std::vector<GatewayUser> &users, const std::string &day) const;
-    // The highest number given in the firm, the users' own among them (0:
-    // none yet).
-    long numberedIn(const std::string &firm, const std::vector<GatewayUser> &users) const;
-    void saidAside(const std::vector<FileAside> &asides) const;
-    // The next day's changes made to users; how many changed, and the
-    // users it removes.
-    int turnDay(std::vector<GatewayUser> &users, std::set<std::string> &removed) const;
     // The names and telephone an update (0401) carries.
     void takeNames(GatewayUser &u, const std::string &rec) const;
-    // The answer of a change made to users: "0000" once kept.
-    std::string kept(std::vector<GatewayUser> users, const std::string &what);
+    // The answer of a change of the user (inserted: a new person): "0000"
+    // once committed.
+    std::string kept(const GatewayUser &changed, bool inserted, const std::string &what);
     std::string today() const;
 
     // Where the fields of the user records lie, resolved by name when the
@@ -120,16 +123,16 @@ class UserAdmin
 
     ExchangeLogic &logic_;
     const Fields f_;
-    std::string keepFile_;
+    KeptTables *kept_;
     Log log_;
     std::string day_;
-    bool fromStore_ = false;
     UserRemoval removal_;
     // The highest user number korzgw gave in each firm: a number is never
-    // given twice, so that it names one person (kept in the user table).
+    // given twice, so that it names one person (kept in the database).
     std::map<std::string, long> numbered_;
-    // The users this start's day turn removed, until keep() writes it.
-    std::set<std::string> removedAtStart_;
+    // What this start's day turn changed, until keep() commits it.
+    Turn turnedAtStart_;
+    bool turned_ = false;
 };
 
 } // namespace korzgw

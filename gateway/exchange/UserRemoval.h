@@ -19,7 +19,6 @@
 #define KORZGW_USERREMOVAL_H
 
 #include "exchange/ExchangeLogic.h"
-#include "stores/GatewayIo.h"
 
 #include <set>
 #include <string>
@@ -45,18 +44,6 @@ class UserRemoval
     void holdings(FileCatalog &catalog, QuotaBook &quotas, DealFile &deals,
                   std::vector<DeskInquiries *> inquiries);
 
-    // What the step that removes these users writes after the user table of
-    // users (without them): the kept tables naming users, added to files,
-    // and their stored profiles as they are set aside, added to asides.
-    void files(const std::vector<GatewayUser> &users, const std::set<std::string> &removed,
-               std::vector<FileReplacement> &files, std::vector<FileAside> &asides) const;
-    // What a removal a kill cut short left for a start to finish: the IDs
-    // whose rows a kept table held though the user table lacks them (added to
-    // removed), and the stored profiles of IDs none of the users has (added
-    // to asides; false with the reason when the folder cannot be read).
-    void leftOut(std::set<std::string> &removed) const;
-    bool profilesOfNone(const std::vector<GatewayUser> &users, std::vector<FileAside> &asides,
-                        std::string &why) const;
     // Once the step is kept, what korzgw holds in memory for the users
     // removed: their logins end (what that sends to others added to out),
     // the files that wait for them go.

@@ -35,10 +35,7 @@ std::string trimRight(const std::string &s)
 
 } // namespace
 
-FileCatalog::FileCatalog(std::string filesDir, std::string profileDir)
-    : filesDir_(std::move(filesDir)), profileDir_(std::move(profileDir))
-{
-}
+FileCatalog::FileCatalog(std::string filesDir) : filesDir_(std::move(filesDir)) {}
 
 void FileCatalog::log(const std::string &line) const
 {
@@ -53,44 +50,6 @@ std::string FileCatalog::profileName(const std::string &user)
                  b == '_' || b == '-');
     });
     return percentEscaped(user, kName);
-}
-
-std::string FileCatalog::profilePath(const std::string &user) const
-{
-    return profileDir_ + "/" + profileName(user) + ".tar.gz";
-}
-
-std::vector<FileAside> FileCatalog::profileAside(const std::string &user) const
-{
-    if (profileDir_.empty() || user.empty() || user.size() > kLongestUser)
-        return {};
-    const std::string path = profilePath(user);
-    return {{path, path + ".removed"}};
-}
-
-bool FileCatalog::profilesOfNone(const std::vector<std::string> &users,
-                                 std::vector<FileAside> &asides, std::string &why) const
-{
-    asides.clear();
-    // A folder korzgw does not take (a link, no folder) holds no profile of
-    // its own: every download and upload refuses it.
-    std::string notOurs;
-    if (profileDir_.empty() || !storeFolder(profileDir_, false, notOurs))
-        return true;
-    const std::string tail = ".tar.gz";
-    std::vector<std::string> names;
-    if (!storeFolderFiles(profileDir_, tail, names, why))
-        return false;
-    std::set<std::string> owned;
-    for (const std::string &user : users)
-        owned.insert(profileName(user) + tail);
-    for (const std::string &name : names)
-        // A name korzgw would never give a profile is not its own to move.
-        if (!owned.count(name) && storeName(profileDir_ + "/" + name)) {
-            const std::string path = profileDir_ + "/" + name;
-            asides.push_back({path, path + ".removed"});
-        }
-    return true;
 }
 
 std::string FileCatalog::download(const std::string &code, const std::string &rawUser,
@@ -113,28 +72,13 @@ std::string FileCatalog::find(const std::string &code, const std::string &rawUse
         return FileStatus::Empty;
     std::string error;
     if (code == profileCode()) {
-        if (profileDir_.empty() || user.empty() || user.size() > kLongestUser)
+        if (!profiles_.load || user.empty() || user.size() > kLongestUser)
             return FileStatus::NoProfile;
-        // Only a plain file by the user's own name in the store's own folder
-        // is his profile: nothing through a link, nothing that would hold
-        // korzgw (a FIFO, a device), nothing larger than an upload may be.
-        const std::string path = profilePath(user);
         std::string why;
-        // "No profile" only when none is stored under his name: one korzgw
-        // holds and refuses is a failed transfer.
-        if (!storeFolder(profileDir_, false, why)) {
-            log("profile of " + user + " not sent: " + profileDir_ + ": " + why);
-            return FileStatus::NotSent;
-        }
-        switch (readStoreFile(path, bytes, why)) {
-        case StoreRead::Read:
-            return FileStatus::Ok;
-        case StoreRead::Missing:
-            return FileStatus::NoProfile;
-        default:
-            log("profile of " + user + " not sent: " + path + ": " + why);
-            return FileStatus::NotSent;
-        }
+        const std::string status = profiles_.load(user, bytes, why);
+        if (status == FileStatus::NotSent)
+            log("profile of " + user + " not sent: " + why);
+        return status;
     }
     auto typed = typedFiles_.find(code);
     if (typed != typedFiles_.end()) {
@@ -203,14 +147,12 @@ std::string FileCatalog::upload(const std::string &code, const std::string &rawU
         uploads_[{trimRight(rawUser), code}] = bytes;
         return FileStatus::Ok;
     }
-    if (profileDir_.empty())
+    if (!profiles_.store)
         return FileStatus::NotStored;
-    const std::string user = trimRight(rawUser), path = profilePath(user);
-    // On disk before the answer; a failed write keeps the old profile.
+    const std::string user = trimRight(rawUser);
+    // Kept before the answer; one that cannot be keeps the old profile.
     std::string why;
-    if (!storeFolder(profileDir_, true, why))
-        why = profileDir_ + ": " + why;
-    else if (replaceFileDurably(path, bytes, path + ".part", why))
+    if (profiles_.store(user, bytes, why))
         return FileStatus::Ok;
     log("profile of " + user + " not stored: " + why);
     return FileStatus::NotStored;

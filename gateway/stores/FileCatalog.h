@@ -38,11 +38,21 @@ const char *const NotSent = "0005";
 class FileCatalog
 {
   public:
-    // Files named by their code ("003", "004", ...) in filesDir; profiles
-    // kept as profileDir/<profileName(user)>.tar.gz (profileDir, a folder of korzgw's
-    // store, created when missing and never used through a link; an empty
-    // profileDir keeps none).
-    FileCatalog(std::string filesDir, std::string profileDir);
+    // Files named by their code ("003", "004", ...) in filesDir. Profiles
+    // are kept where keepProfiles() says (none before).
+    explicit FileCatalog(std::string filesDir);
+
+    // Where the users' profiles are kept: a user's stored one (its bytes,
+    // and FileStatus::Ok, NoProfile when none is stored, NotSent with why
+    // when it cannot be read), and an upload stored for him (true once it is
+    // kept, else false with why).
+    struct Profiles {
+        std::function<std::string(const std::string &user, std::string &bytes, std::string &why)>
+            load;
+        std::function<bool(const std::string &user, const std::string &bytes, std::string &why)>
+            store;
+    };
+    void keepProfiles(Profiles profiles) { profiles_ = std::move(profiles); }
 
     // Where a stored profile that is not sent, an upload that is not stored
     // or a file of filesDir korzgw cannot read is said, with the file and the
@@ -100,33 +110,22 @@ class FileCatalog
     void release(const std::string &code) { held_.erase(code); }
     bool held(const std::string &code) const { return held_.count(code) != 0; }
 
-    // A user's ID as the name his profile is kept under: letters, digits,
-    // "_" and "-" as they are (the names profiles were always kept under),
-    // every other byte as "%" and two hex digits, so that any ID the user
-    // records carry has a name of its own that stays in the folder.
+    // A user's ID as the name an older store kept his profile under
+    // (profiles/NAME.tar.gz): letters, digits, "_" and "-" as they are,
+    // every other byte as "%" and two hex digits.
     static std::string profileName(const std::string &user);
-    // How a removed user's profile is set aside (as <name>.tar.gz.removed,
-    // over an earlier one), never served to a later user of his ID: none
-    // without a store.
-    std::vector<FileAside> profileAside(const std::string &user) const;
-    // The stored profiles of IDs none of the users has (what a removal left
-    // when it was killed before it set them aside), each as it is set aside;
-    // false with the reason when the folder cannot be read.
-    bool profilesOfNone(const std::vector<std::string> &users, std::vector<FileAside> &asides,
-                        std::string &why) const;
 
     static const char *keepAliveCode() { return "999"; }
     static const char *profileCode() { return "U01"; }
 
   private:
     void log(const std::string &line) const;
-    std::string profilePath(const std::string &user) const;
     // The file of the code as made or stored, "0001" when it is empty.
     std::string find(const std::string &code, const std::string &user, std::string &bytes,
                      char type) const;
 
     std::string filesDir_;
-    std::string profileDir_;
+    Profiles profiles_;
     Log log_;
     std::map<std::string, std::string> memory_;
     std::map<std::string, UserFile> userFiles_;

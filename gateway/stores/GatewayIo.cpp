@@ -19,6 +19,11 @@ namespace korzgw
 namespace
 {
 
+// A file replaced: its new bytes and its temporary file.
+struct FileReplacement {
+    std::string path, bytes, temp;
+};
+
 // What a placeholder of a store name stands for.
 struct Placeholder {
     const char *word;
@@ -81,17 +86,8 @@ std::string storeDirOf(const std::string &path);
 // errno is then its number. A point that kills ends korzgw here.
 bool faultAt(const std::string &path, const char *step)
 {
-    // Once, before the first point is asked (libfiu's own state).
-    static const bool ready = fiu_init(0) == 0;
-    if (!ready)
-        return false;
     const StoreName *name = storeName(path);
-    const std::string point = std::string(name ? name->name : "other") + "/" + step;
-    if (fiu_fail(("store/die/" + point).c_str())) {
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(137);
-    }
-    const int failure = fiu_fail(("store/fail/" + point).c_str());
+    const int failure = storeFault(std::string(name ? name->name : "other") + "/" + step);
     if (failure)
         errno = failure;
     return failure != 0;
@@ -253,16 +249,16 @@ bool readAll(int fd, size_t bound, std::string &bytes, std::string &why, int &fa
 const std::vector<StoreName> &storeNames()
 {
     static const std::vector<StoreName> names = {
-        {"users.csv", StoreUse::Table, kTableBound, "user"},
-        {"users.csv.new", StoreUse::Temporary, 0},
-        {"quotas.csv", StoreUse::Table, kTableBound, "user"},
-        {"quotas.csv.part", StoreUse::Temporary, 0},
+        {"users.csv", StoreUse::Table, kTableBound},
+        {"users.csv.new", StoreUse::OlderFile, 0},
+        {"quotas.csv", StoreUse::Table, kTableBound},
+        {"quotas.csv.part", StoreUse::OlderFile, 0},
         {"dealerquotas.csv", StoreUse::Table, kTableBound},
-        {"dealerquotas.csv.part", StoreUse::Temporary, 0},
+        {"dealerquotas.csv.part", StoreUse::OlderFile, 0},
         {"suspended.csv", StoreUse::Table, kTableBound},
-        {"suspended.csv.part", StoreUse::Temporary, 0},
+        {"suspended.csv.part", StoreUse::OlderFile, 0},
         {"quoteranges.csv", StoreUse::Table, kTableBound},
-        {"quoteranges.csv.part", StoreUse::Temporary, 0},
+        {"quoteranges.csv.part", StoreUse::OlderFile, 0},
         {"day.store", StoreUse::Table, kDayBound},
         {"day.store.new", StoreUse::Temporary, 0},
         {"day.store.unread-N", StoreUse::Aside, 0},
@@ -271,8 +267,17 @@ const std::vector<StoreName> &storeNames()
         {"korzgw.lock", StoreUse::InPlace, 0},
         {"profiles", StoreUse::Folder, 0},
         {"profiles/USER.tar.gz", StoreUse::Profile, kProfileBound},
-        {"profiles/USER.tar.gz.part", StoreUse::Temporary, 0},
-        {"profiles/USER.tar.gz.removed", StoreUse::Removed, 0},
+        {"profiles/USER.tar.gz.part", StoreUse::OlderFile, 0},
+        {"profiles/USER.tar.gz.removed", StoreUse::OlderFile, 0},
+        {"korzgw.db", StoreUse::Database, 0},
+        {"korzgw.db-wal", StoreUse::Database, 0},
+        {"korzgw.db-shm", StoreUse::Database, 0},
+        {"korzgw.db-journal", StoreUse::Database, 0},
+        {"korzgw.db.new", StoreUse::Temporary, 0},
+        {"korzgw.db.new-wal", StoreUse::Temporary, 0},
+        {"korzgw.db.new-shm", StoreUse::Temporary, 0},
+        {"korzgw.db.new-journal", StoreUse::Temporary, 0},
+        {"older-tables-N", StoreUse::TakenOver, 0},
         {"SESSION.body", StoreUse::Session, 0},
         {"SESSION.header", StoreUse::Session, 0},
         {"SESSION.seqnums", StoreUse::Session, 0},
@@ -454,57 +459,23 @@ void makeFolders(const std::string &path)
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error)
 {
-    return replaceFilesDurably({{path, bytes, temp}}, error);
-}
-
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         const std::vector<FileAside> &asides)
-{
-    if (files.empty() && asides.empty())
-        return true;
-    error = refusedAsTorn(files.empty() ? asides.front().path : files.front().path);
+    error = refusedAsTorn(path);
     if (!error.empty())
         return false;
-    // The temporary files written so far, from one on.
-    auto removeTemps = [&files](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            std::remove(files[i].temp.c_str());
-    };
-    for (size_t i = 0; i < files.size(); ++i)
-        if (!writeTemp(files[i], error)) {
-            removeTemps(0, i);
-            return false;
-        }
-    // From the first step that changes a file on, one that fails tears the
-    // store.
-    std::string first;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (faultAt(files[i].path, "rename") ||
-            std::rename(files[i].temp.c_str(), files[i].path.c_str()) != 0) {
-            const int failure = errno;
-            removeTemps(i, files.size());
-            error = "cannot replace " + files[i].path + ": " + std::strerror(failure);
-            if (!first.empty())
-                tear(files[i].path, error + " after " + first + " was replaced");
-            return false;
-        }
-        if (first.empty())
-            first = files[i].path;
+    const FileReplacement file{path, bytes, temp};
+    if (!writeTemp(file, error))
+        return false;
+    if (faultAt(path, "rename") || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int failure = errno;
+        std::remove(temp.c_str());
+        error = "cannot replace " + path + ": " + std::strerror(failure);
+        return false;
     }
-    for (const FileAside &a : asides) {
-        if (!setAsideDurably(a.path, a.aside, error)) {
-            if (!first.empty())
-                tear(a.path, error + " after " + first + " was replaced");
-            return false;
-        }
-        if (first.empty())
-            first = a.path;
+    // Renamed, but not yet on disk whatever comes: the store is torn.
+    if (!syncFolderOf(path, error)) {
+        tear(path, error);
+        return false;
     }
-    for (const FileReplacement &f : files)
-        if (!syncFolderOf(f.path, error)) {
-            tear(f.path, error);
-            return false;
-        }
     return true;
 }
 
@@ -529,6 +500,17 @@ bool setAsideDurably(const std::string &path, const std::string &aside, std::str
         return false;
     }
     return true;
+}
+
+bool storeEntryThere(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool syncStoreFolder(const std::string &folder, std::string &why)
+{
+    return syncFolderOf(folder + "/.", why);
 }
 
 bool storeFolderFiles(const std::string &folder, const std::string &tail,
@@ -572,6 +554,25 @@ bool writeWhole(int fd, const std::string &bytes, long long at)
         done += size_t(n);
     }
     return true;
+}
+
+int storeFault(const std::string &point)
+{
+    // Once, before the first point is asked (libfiu's own state).
+    static const bool ready = fiu_init(0) == 0;
+    if (!ready)
+        return 0;
+    if (fiu_fail(("store/die/" + point).c_str())) {
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(137);
+    }
+    return fiu_fail(("store/fail/" + point).c_str());
+}
+
+void tearStore(const std::string &storeDir, const std::string &why)
+{
+    std::lock_guard<std::mutex> lock(tornMutex);
+    tornStores.emplace(storeDir, why);
 }
 
 bool appendDurably(int fd, const std::string &path, const std::string &bytes)

@@ -33,7 +33,8 @@ bool readFileIfThere(const std::string &path, std::string &bytes, bool &there, s
 // What korzgw does with a file of its store.
 enum class StoreUse {
     // Read whole at the start when it is there, replaced whole through its
-    // temporary file (the day store is appended to as well).
+    // temporary file (the day store is appended to as well); an older
+    // store's tables, read once when the database takes them over.
     Table,
     // A table's temporary file: made fresh (whatever is there by its name is
     // removed first, never written through), written, renamed over its table.
@@ -50,9 +51,16 @@ enum class StoreUse {
     // What a day store korzgw cannot read is renamed to when it is set
     // aside; a name taken by anything is left as it is.
     Aside,
-    // What a removed user's profile is renamed to: whatever had the name
-    // goes (a link itself, never what it names); read by nobody.
-    Removed,
+    // korzgw's database and the files SQLite keeps beside it (its log, the
+    // log's index), opened by SQLite through korzgw's own VFS once they are
+    // checked here; and the database made anew under its temporary name.
+    Database,
+    // A file of an older store that korzgw never opens: moved with the
+    // older store's tables once the database has taken them over.
+    OlderFile,
+    // What an older store's files are moved to then: a folder of its own,
+    // named after the moment.
+    TakenOver,
 };
 
 // A name in korzgw's store folder: USER stands for a user's ID, SESSION for
@@ -62,9 +70,6 @@ struct StoreName {
     StoreUse use;
     // The most korzgw reads of it (0: korzgw reads none of it).
     size_t bound;
-    // A table's column naming users: a user's removal takes his rows (a
-    // name with USER goes with him too).
-    const char *userColumn = nullptr;
 };
 // Every name korzgw reads or writes in its store, and no other.
 const std::vector<StoreName> &storeNames();
@@ -113,24 +118,24 @@ bool readKeptOrSample(const std::string &kept, const std::string &sample, std::s
 // to be made), else false with the reason in why.
 bool storeFolder(const std::string &path, bool make, std::string &why);
 
-// The one durable write of korzgw's store: every kept table, a user's
-// profile, the day store written anew and its mark made. Each step of it is
-// a fault point (libfiu) that a test switches on in the running korzgw (see
+// The one durable write of korzgw's store files but its database (whose
+// steps are KeptVfs's, "db/STEP"): the day store written anew and its mark
+// made, a file set aside or moved into place. Each step of it is a fault
+// point (libfiu) that a test switches on in the running korzgw (see
 // enableFaultControl()): "store/fail/NAME/STEP" makes the step fail with the
 // point's number as the system's error (28 ENOSPC, 5 EIO) and
 // "store/die/NAME/STEP" kills korzgw (SIGKILL) as it comes to the step. NAME
-// is the file's name in storeNames() ("users.csv", "profiles/USER.tar.gz",
-// a temporary file's by the file it replaces), STEP one of open (the
-// temporary file made), write, sync (fdatasync), rename and folder (the
-// folder synced after the renames); a set-aside has rename and folder. The
-// day store's pass written into its journal has append and appendsync
-// (appendDurably()), its mark written over in place overwrite
-// (overwriteInPlace()).
+// is the file's name in storeNames() ("day.store", a temporary file's by the
+// file it replaces), STEP one of open (the temporary file made), write, sync
+// (fdatasync), rename and folder (the folder synced after the renames); a
+// set-aside has rename and folder. The day store's pass written into its
+// journal has append and appendsync (appendDurably()), its mark written over
+// in place overwrite (overwriteInPlace()).
 
 // Replaces the file with the bytes through the temporary file temp beside it:
 // made fresh (whatever was there by that name is removed first, a link
 // without what it names, so nothing is written through it), written (mode
-// 0600, whatever the umask: a kept table may hold passwords), synced to the
+// 0600, whatever the umask: the store is korzgw's alone), synced to the
 // disk, renamed over the file, and the folder synced, so that once this
 // returns the new file outlives a crash or a power cut, and before it the
 // old one stays whole. False with the reason ("cannot write TEMP: " or
@@ -138,28 +143,6 @@ bool storeFolder(const std::string &path, bool make, std::string &why);
 // removed then.
 bool replaceFileDurably(const std::string &path, const std::string &bytes, const std::string &temp,
                         std::string &error);
-
-// One file of a replacement of several: its new bytes and its temporary file.
-struct FileReplacement {
-    std::string path, bytes, temp;
-};
-// A file of the store set aside under another of its names (what that name
-// held before is replaced; a file that is not there is set aside already).
-struct FileAside {
-    std::string path, aside;
-};
-
-// Replaces the files together: every temporary file written and synced
-// first, then each renamed over its file in turn (in the order given: the
-// first is the change's record), then each of asides set aside, and the
-// folders synced. False with the reason (as replaceFileDurably's) when not
-// every step was done. Until the first rename every old file stays whole and
-// every temporary file is removed: the change was refused, nothing of it is
-// on disk. A step that fails after it leaves the files neither all old nor
-// all new, and so does a folder that cannot be synced (what is on disk after
-// a crash is not known): the store is torn (tornStore()).
-bool replaceFilesDurably(const std::vector<FileReplacement> &files, std::string &error,
-                         const std::vector<FileAside> &asides = {});
 
 // Sets a file of korzgw's store aside under another name of it (the file
 // itself, a link never followed; what the other name held before is
@@ -175,6 +158,13 @@ bool setAsideDurably(const std::string &path, const std::string &aside, std::str
 // next start goes on from what is on disk.
 std::string tornStore(const std::string &storeDir);
 
+// Whether anything (a file, a folder, a link) has this name in korzgw's
+// store.
+bool storeEntryThere(const std::string &path);
+// A folder of korzgw's store synced (what was renamed into it is there after
+// a crash): false with the reason.
+bool syncStoreFolder(const std::string &folder, std::string &why);
+
 // The names of the plain files of a folder of korzgw's store (the profiles)
 // that end in the tail; false with the reason when it cannot be read. A
 // missing folder holds none.
@@ -186,6 +176,14 @@ bool storeFolderFiles(const std::string &folder, const std::string &tail,
 // filling disk makes, is followed by another, which says why it took no
 // more. False with errno set.
 bool writeWhole(int fd, const std::string &bytes, long long at = -1);
+
+// A fault point of korzgw's store, named as above or "db/STEP" (the
+// database's, KeptVfs): the number "store/fail/POINT" fails the step with
+// (0 while it is off); "store/die/POINT" kills korzgw (SIGKILL) here.
+int storeFault(const std::string &point);
+// Marks the store torn (see tornStore()) for a step whose outcome on disk is
+// not known.
+void tearStore(const std::string &storeDir, const std::string &why);
 
 // A pass appended to a file of the store opened to append (the day store's
 // journal) and synced to the disk: fault points "append" (the write) and

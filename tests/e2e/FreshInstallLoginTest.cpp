@@ -87,9 +87,10 @@ TEST_F(FreshInstall, AStoredProfileIsRestoredAndNotReplaced)
     const std::string folder = mine.path().toStdString() + "/";
     writeFileBytes(folder + "Group.ini", "[COMMON]\r\nFraBpRange=9\r\n");
     writeFileBytes(folder + "00000001.ini", "[MDIForm1]\r\nTAG=102\r\n");
-    QDir().mkpath(QString::fromStdString(gw().store() + "/profiles"));
-    ASSERT_EQ(ArchiveFiles::CreateTar(storedProfile("dealer2"), folder), 2);
-    const std::string stored = readFileBytes(storedProfile("dealer2"));
+    const std::string archive = mine.path().toStdString() + ".tar.gz";
+    ASSERT_EQ(ArchiveFiles::CreateTar(archive, folder), 2);
+    const std::string stored = readFileBytes(archive);
+    storeProfile("dealer2", &stored);
 
     logIn("0002", "dealer2", "pass2222");
     settle();

@@ -1,6 +1,7 @@
 #pragma once
 // korzgw on loopback ports it picks itself, with its own copy of the sample
 // data, for tests that run the client's components against it.
+#include "FaultPoints.h"
 #include "GatewayProcess.h"
 #include "TestFiles.h"
 
@@ -35,21 +36,20 @@ class Gateway
         }
         if (prepare)
             prepare(root() + "data/gateway/");
-        args_ = {"--data", root() + "data", "--store", store_, "--log", root() + "korzgw.log"};
-        ok_ = gw.start(args_);
-        if (!ok_)
-            error_ = gw.error();
+        args_ = {"--data",        root() + "data",  "--store", store_, "--log",
+                 root() + "korzgw.log", "--fault-control", root() + "faults"};
+        start();
     }
     // Stops korzgw and starts it again on the same data and store (on new
     // ports); false when it does not come up again.
     bool restart()
     {
         gw.stop();
-        ok_ = gw.start(args_);
-        if (!ok_)
-            error_ = gw.error();
-        return ok_;
+        return start();
     }
+    // The store's fault point fails (or kills) the next time korzgw comes to
+    // it (FaultPoints.h).
+    bool failOnce(const std::string &point, int failure) { return faults_.failOnce(point, failure); }
     ~Gateway() { gw.stop(); }
 
     static std::string sourceData() { return std::string(KORZ_SOURCE_DIR) + "/data"; }
@@ -69,7 +69,18 @@ class Gateway
     GatewayProcess gw;
 
   private:
+    bool start()
+    {
+        ok_ = gw.start(args_);
+        if (!ok_)
+            error_ = gw.error();
+        else
+            faults_.attach(root() + "faults", gw.pid());
+        return ok_;
+    }
+
     std::vector<std::string> args_;
+    FaultControl faults_;
     std::string store_;
     bool ok_ = false;
     std::string error_;

@@ -350,11 +350,9 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     openTradeWindow();
     saveGroup("Morning");
     const std::string group = readFileBytes(plixAP->UserDir + "00000001.ini");
-    // Where korzgw would store the profile stands a folder: the store fails,
-    // and korzgw's copy stays as it was (kept aside meanwhile).
-    const std::string kept = storedProfile() + ".kept";
-    ASSERT_EQ(std::rename(storedProfile().c_str(), kept.c_str()), 0);
-    QDir().mkpath(QString::fromStdString(storedProfile()));
+    // korzgw cannot keep the upload (its disk full): its copy stays as it was.
+    const std::string kept = readFileBytes(storedProfile());
+    ASSERT_TRUE(gw().failOnce("store/fail/db/write", ENOSPC));
 
     boxes.answer(mrYes);
     main->MenuItem("mnuLogin")->trigger();
@@ -368,9 +366,8 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
 
+    EXPECT_EQ(readFileBytes(storedProfile()), kept);
     // korzgw stores again: the next login keeps the group, its logout sends it.
-    QDir().rmdir(QString::fromStdString(storedProfile()));
-    ASSERT_EQ(std::rename(kept.c_str(), storedProfile().c_str()), 0);
     main->MenuItem("mnuLogin")->trigger();
     logIn("0001", "dealer1", "pass1111");
     QMenu *groups = main->Menu().menu("MnuWindowsList");
@@ -403,16 +400,14 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
          }},
         {"Failed",
          [this] {
-             // Where korzgw would store the profile stands a folder; korzgw's
-             // copy stays as it was (kept aside meanwhile).
-             const std::string kept = storedProfile() + ".kept";
-             ASSERT_EQ(std::rename(storedProfile().c_str(), kept.c_str()), 0);
-             QDir().mkpath(QString::fromStdString(storedProfile()));
+             // korzgw cannot keep the upload (its disk full); its copy stays
+             // as it was.
+             const std::string kept = readFileBytes(storedProfile());
+             ASSERT_TRUE(gw().failOnce("store/fail/db/write", ENOSPC));
              boxes.answer(mrYes);
              main->MenuItem("mnuLogin")->trigger();
              flushDeletes();
-             QDir().rmdir(QString::fromStdString(storedProfile()));
-             ASSERT_EQ(std::rename(kept.c_str(), storedProfile().c_str()), 0);
+             EXPECT_EQ(readFileBytes(storedProfile()), kept);
              EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
          }},
         {"TimedOut",

@@ -3,6 +3,7 @@
 // fixture with the real main window of a korzgw terminal, and readers of
 // what it leaves behind.
 #include "GatewayFixture.h"
+#include "KeptProfiles.h"
 #include "LogRecorder.h"
 #include "MainWindowDriving.h"
 #include "NoonTimeZone.h"
@@ -100,10 +101,27 @@ class MainWindowAtGateway : public ::testing::Test
     virtual void registerDeskWindows() {}
 
     Gateway &gw() { return *gateway; }
-    // Where korzgw keeps the profile a user uploaded.
+    // A copy of the profile korzgw keeps for the user, in a file of the
+    // test's (none when korzgw holds none).
     std::string storedProfile(const std::string &user)
     {
-        return gw().store() + "/profiles/" + user + ".tar.gz";
+        const std::string copy = gw().root() + "stored-" + user + ".tar.gz";
+        bool there = false;
+        std::string why;
+        const std::string bytes = korztest::storedProfileOf(gw().store(), user, there, why);
+        EXPECT_EQ(why, "");
+        if (there)
+            korztest::writeFileBytes(copy, bytes);
+        else
+            std::remove(copy.c_str());
+        return copy;
+    }
+    // Stores the bytes as the user's profile, as his upload would (none:
+    // takes it away).
+    void storeProfile(const std::string &user, const std::string *bytes)
+    {
+        std::string why;
+        EXPECT_TRUE(korztest::storeProfileOf(gw().store(), user, bytes, why)) << why;
     }
 
     // Fills in the login window and asks for the login.

@@ -86,10 +86,10 @@ std::string failingArchive(const std::string &groupIni)
     return std::string(buffer.data(), used);
 }
 
-// korzgw's copy as another folder of the dealer would have sent it: the
+// A copy of korzgw's as another folder of the dealer would have sent it: the
 // folder's files with one more group, and these files more.
-void storeElsewhere(const std::string &stored, const std::string &folder, const std::string &group,
-                    const Files &more = {})
+std::string sentElsewhere(const std::string &folder, const std::string &group,
+                          const Files &more = {})
 {
     QTemporaryDir made;
     const std::string dir = made.path().toStdString() + "/";
@@ -98,13 +98,20 @@ void storeElsewhere(const std::string &stored, const std::string &folder, const 
     for (const auto &f : more)
         writeFileBytes(dir + f.first, f.second);
     writeFileBytes(dir + "VQRSETUP.ini", readFileBytes(dir + "VQRSETUP.ini") + group + "\r\n");
-    ASSERT_GT(ArchiveFiles::CreateTar(stored, dir), 0);
+    const std::string archive = made.path().toStdString() + ".tar.gz";
+    EXPECT_GT(ArchiveFiles::CreateTar(archive, dir), 0);
+    const std::string bytes = readFileBytes(archive);
+    std::remove(archive.c_str());
+    return bytes;
 }
 
 class ProfileRoundTrip : public DealerFolders
 {
   protected:
     std::string stored() { return storedProfile("dealer1"); }
+    // korzgw's copy of dealer1's profile made these bytes (none: taken away).
+    void store(const std::string &bytes) { storeProfile("dealer1", &bytes); }
+    void storeNone() { storeProfile("dealer1", nullptr); }
     std::string marks(const ProgramFolder &p) { return p.root() + "UpLoad/dealer1"; }
 
     void forcedOut()
@@ -195,36 +202,19 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         // What korzgw's log says of its stored copy.
         const char *korzgwSays;
     } rows[] = {
-        {"korzgw refuses its stored copy: a second hard link (cp -al)",
-         [&] { return ::link(stored().c_str(), (stored() + ".bak").c_str()) == 0; },
+        {"korzgw cannot read its stored copy",
+         [&] { return gw().failOnce("store/fail/db/read", EIO); },
          {"Base"},
          {},
          {"Base"},
          big5("無法下載使用者設定檔[125]，保留本機設定檔，不上傳"),
-         "it has another hard link"},
-        {"korzgw refuses its stored copy: unreadable to korzgw",
-         [&] {
-             ::chmod(stored().c_str(), 0);
-             return ::access(stored().c_str(), R_OK) != 0; // not as the superuser
-         },
-         {"Base"},
-         {},
-         {"Base"},
-         big5("無法下載使用者設定檔[125]"),
-         "Permission denied"},
-        {"korzgw refuses its stored copy: a symbolic link",
-         [&] {
-             return ::rename(stored().c_str(), (stored() + ".real").c_str()) == 0 &&
-                    ::symlink((stored() + ".real").c_str(), stored().c_str()) == 0;
-         },
-         {"Base"},
-         {},
-         {"Base"},
-         big5("無法下載使用者設定檔[125]"),
-         "it is a symbolic link"},
+         "Input/output error"},
         // As after the user's removal, when his ID names another person.
         {"korzgw holds none",
-         [&] { return std::remove(stored().c_str()) == 0; },
+         [&] {
+             storeNone();
+             return true;
+         },
          {},
          {"Base"},
          {},
@@ -232,7 +222,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          ""},
         {"the stored archive's third member fails",
          [&] {
-             writeFileBytes(stored(), failingArchive("[Host]\r\nkey=HostOnly\r\n"));
+             store(failingArchive("[Host]\r\nkey=HostOnly\r\n"));
              return true;
          },
          {"Base"},
@@ -320,7 +310,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          ""},
         {"korzgw's copy restored with a log file, then a change not uploaded",
          [&] {
-             storeElsewhere(stored(), users(program), "Host_Log", {{"Trade.log", "a log\r\n"}});
+             store(sentElsewhere(users(program), "Host_Log", {{"Trade.log", "a log\r\n"}}));
              logInDealer();
              setGroup("Mine_afterLog");
              forcedOut();
@@ -333,7 +323,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          ""},
         {"a file written into the folder whose mark was lost, korzgw's copy changed elsewhere",
          [&] {
-             storeElsewhere(stored(), users(program), "Host_Lacks");
+             store(sentElsewhere(users(program), "Host_Lacks"));
              writeFileBytes(users(program) + "/Local.ini", "[Local]\r\nkey=Own_File\r\n");
              return true;
          },
@@ -351,12 +341,12 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
          ""},
         {"a mark that changed nothing after the login's restore",
          [&] {
-             storeElsewhere(stored(), users(program), "Host_New");
+             store(sentElsewhere(users(program), "Host_New"));
              logInDealer();
              // A mark that changed no file; the program then ends.
              MarkProfileChanged();
              restartOn(program);
-             storeElsewhere(stored(), users(program), "Host_Newer");
+             store(sentElsewhere(users(program), "Host_Newer"));
              return true;
          },
          {"Host_New", "Host_Newer"},
@@ -406,7 +396,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
             std::system(("rm -rf '" + users(*p) + "'* '" + marks(*p) + ".changed' '" + marks(*p) +
                          ".synced' '" + p->root() + "Exports'")
                             .c_str());
-        std::system(("rm -rf '" + stored() + "'*").c_str());
+        storeNone();
         logInDealer();
         setGroup("Base");
         logOut();
@@ -418,15 +408,9 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         const ProgramFolder &folder =
             std::string(row.name).find("two folders") == 0 ? second : program;
         const size_t korzgwSaid = readFileBytes(gw().root() + "korzgw.log").size();
-        struct stat st;
-        const bool refused = ::lstat(stored().c_str(), &st) == 0 &&
-                             (!S_ISREG(st.st_mode) || st.st_nlink > 1 || (st.st_mode & 0777) == 0);
-        struct stat real;
-        const bool there = ::stat(stored().c_str(), &real) == 0;
-        ::chmod(stored().c_str(), 0644);
+        // korzgw holds a copy it does not send.
+        const bool refused = *row.korzgwSays != 0;
         const std::string storedBefore = readFileBytes(stored());
-        if (there)
-            ::chmod(stored().c_str(), real.st_mode & 07777);
         boxes.clear();
         {
             Watchdog watchdog(row.name, 120);
@@ -451,7 +435,8 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         if (*row.korzgwSays)
             EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
                           .substr(korzgwSaid)
-                          .find("profile of dealer1 not sent: " + stored() + ": " + row.korzgwSays),
+                          .find("profile of dealer1 not sent: " + gw().store() + "/korzgw.db: " +
+                                row.korzgwSays),
                       std::string::npos);
         if (std::string(row.name).find("member fails") != std::string::npos)
             EXPECT_EQ(now, before) << "the folder exactly as it was";
@@ -469,8 +454,7 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         logOut();
         if (refused) {
             // Nothing went over the copy korzgw would not send: it is as it
-            // was (a second name of it too).
-            ::chmod(stored().c_str(), 0644);
+            // was.
             EXPECT_TRUE(readFileBytes(stored()) == storedBefore);
             EXPECT_TRUE(holds(archiveFiles(stored()), "Base"));
         } else {
@@ -495,17 +479,16 @@ TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile
 {
     restartOn(program);
     std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
-                 marks(program) + ".synced' '" + stored() + "'*")
+                 marks(program) + ".synced'")
                     .c_str());
-    QDir().mkpath(QFileInfo(QString::fromStdString(stored())).path());
-    ASSERT_EQ(::symlink("/nonexistent", stored().c_str()), 0);
+    storeNone();
+    ASSERT_TRUE(gw().failOnce("store/fail/db/read", EIO));
     logInDealer();
     EXPECT_TRUE(log->contains(big5("無法下載使用者設定檔[125]"))) << logText();
     EXPECT_TRUE(folderFiles(users(program)).count("Group.ini"));
     EXPECT_FALSE(folderFiles(users(program)).count("VQRSETUP.ini"));
     logOut();
 
-    ::unlink(stored().c_str());
     logInDealer();
     const Files defaults = folderFiles(users(program));
     for (const QString &name : QDir(QString::fromStdString(KORZ_SOURCE_DIR "/data/gateway/profile"))
@@ -525,8 +508,9 @@ TEST_F(ProfileRoundTrip, AProfilePastKorzgwsBoundIsToldAndKeptMarked)
 {
     restartOn(program);
     std::system(("rm -rf '" + users(program) + "'* '" + marks(program) + ".changed' '" +
-                 marks(program) + ".synced' '" + stored() + "'*")
+                 marks(program) + ".synced'")
                     .c_str());
+    storeNone();
     logInDealer();
     setGroup("Base");
     logOut();

@@ -103,7 +103,7 @@ TEST(ControlCommandsTest, CommandsAndTheirAnswers)
     EXPECT_EQ(sent[4], (Envelope{"T1", "029800000000120000"
                                        "0001"}));
 
-    FileCatalog catalog("/nonexistent", "/nonexistent");
+    FileCatalog catalog("/nonexistent");
     FileServer files(catalog, {}, {});
     commands.setFileServer(files);
     EXPECT_EQ(commands.execute("hold 001"), "OK");

@@ -115,9 +115,13 @@ TEST(ExchangeAssemblyTest, OnlyTheStoreFolderKeepsAnything)
         EXPECT_EQ(std::string(kept.catalog().upload("U01", "dealer1", "profile")), FileStatus::Ok);
         EXPECT_TRUE(kept.logic().dayStore().flush());
     }
-    EXPECT_TRUE(exists(store + "/users.csv"));
-    EXPECT_TRUE(exists(store + "/profiles/dealer1.tar.gz"));
+    EXPECT_TRUE(exists(store + "/korzgw.db"));
     EXPECT_TRUE(exists(store + "/day.store"));
+    {
+        korztest::Exchange again{options};
+        EXPECT_EQ(std::string(again.catalog().download("U01", "dealer1", bytes)), FileStatus::Ok);
+        EXPECT_EQ(bytes, "profile");
+    }
     std::system(("rm -rf '" + store.substr(0, store.size() - 10) + "'").c_str());
 }
 

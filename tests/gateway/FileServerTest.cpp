@@ -110,7 +110,7 @@ class FileServerRig
 {
   public:
     explicit FileServerRig(const korzgw::GatewayLimits &limits)
-        : dir_(tempDir()), catalog_(dir_, dir_ + "/profiles"),
+        : dir_(tempDir()), catalog_(dir_),
           server_(
               catalog_,
               [](const std::string &sender, const std::string &) {

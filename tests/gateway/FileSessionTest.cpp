@@ -4,6 +4,7 @@
 #include "transport/FileSession.h"
 #include "FileMessages.h"
 #include "GatewayTestSupport.h"
+#include "KeptProfiles.h"
 #include "transport/FileAccess.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ class FileSessionTest : public ::testing::Test
 {
   protected:
     FileSessionTest()
-        : dir_(tempDir()), catalog_(dir_, dir_ + "/profiles"),
+        : dir_(tempDir()), catalog_(dir_), kept_(dir_, {"dealer1", "dealer2"}),
           session_(
               catalog_,
               [this](const std::string &sender, const std::string &peer) {
@@ -43,6 +44,7 @@ class FileSessionTest : public ::testing::Test
               [this](const std::string &line) { log_ += line + "\n"; }, "127.0.0.1", limits())
     {
         session_.setClock([] { return std::string("101500"); });
+        kept_.serve(catalog_);
     }
 
     // The answers, taken as a connection takes them: a download's chunks
@@ -108,6 +110,7 @@ class FileSessionTest : public ::testing::Test
     bool served_ = true;
     std::string log_;
     FileCatalog catalog_;
+    korztest::KeptProfiles kept_;
     FileSession session_;
 };
 
@@ -199,54 +202,21 @@ TEST_F(FileSessionTest, UploadedProfileComesBackUnchangedPerUser)
 
 // A profile korzgw holds but will not send is a failed transfer, logged by
 // name: "no profile" (0002), which makes the client take the default profile
-// over the dealer's folder and send it up, is said only when no file is
-// stored under the user's name.
-TEST_F(FileSessionTest, AStoredProfileKorzgwRefusesIsAFailedTransferNeverNoProfile)
+// over the dealer's folder and send it up, is said only when none is stored
+// for the user.
+TEST_F(FileSessionTest, AStoredProfileKorzgwCannotReadIsAFailedTransferNeverNoProfile)
 {
-    const std::string profiles = dir_ + "/profiles", path = profiles + "/dealer1.tar.gz";
     catalog_.setLog([this](const std::string &line) { log_ += line + "\n"; });
-    const struct {
-        const char *what;
-        const char *make; // a shell line; %P the profile's path, %D its folder
-        const char *status;
-        const char *logged; // the reason named with the path; empty: no line
-    } cases[] = {
-        {"none stored", "true", "0002", ""},
-        {"a plain file", "echo kept > %P", "0000", ""},
-        {"a second hard link (cp -al)", "echo kept > %P && ln %P %D/../backup.tar.gz", "0005",
-         "it has another hard link"},
-        {"unreadable to korzgw", "echo kept > %P && chmod 000 %P", "0005", "Permission denied"},
-        {"a symbolic link", "echo kept > %D/../elsewhere && ln -s ../elsewhere %P", "0005",
-         "it is a symbolic link"},
-        {"a FIFO", "mkfifo %P", "0005", "it is not a plain file"},
-        {"a folder", "mkdir %P", "0005", "Is a directory"},
-        {"past its bound", "truncate -s 1048577 %P", "0005", "more than korzgw reads of it"},
-        {"its folder a link",
-         "mkdir %D/../real && echo kept > %D/../real/dealer1.tar.gz && "
-         "rmdir %D && ln -s real %D",
-         "0005", "profiles: it is a symbolic link"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::system(("rm -rf '" + dir_ + "'/* && mkdir '" + profiles + "'").c_str());
-        std::string line = c.make;
-        for (size_t at; (at = line.find("%P")) != std::string::npos;)
-            line.replace(at, 2, "'" + path + "'");
-        for (size_t at; (at = line.find("%D")) != std::string::npos;)
-            line.replace(at, 2, "'" + profiles + "'");
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
-        if (std::string(c.what) == "unreadable to korzgw" && ::access(path.c_str(), R_OK) == 0)
-            continue; // the superuser reads it all the same
-        log_.clear();
-        const std::vector<Answer> a = download("U01");
-        ASSERT_GE(a.size(), 1u);
-        EXPECT_EQ(a[0].funCode, "0112");
-        EXPECT_EQ(a[0].status, c.status);
-        if (*c.logged)
-            EXPECT_NE(log_.find("profile of dealer1 not sent: "), std::string::npos) << log_;
-        EXPECT_NE(log_.find(c.logged), std::string::npos) << log_;
-        EXPECT_EQ(*c.logged != 0, log_.find("not sent") != std::string::npos) << log_;
-    }
+    EXPECT_EQ(download("U01")[0].status, "0002");
+    store("kept");
+    EXPECT_EQ(downloaded("U01"), "kept");
+    kept_.close();
+    log_.clear();
+    const std::vector<Answer> a = download("U01");
+    ASSERT_GE(a.size(), 1u);
+    EXPECT_EQ(a[0].funCode, "0112");
+    EXPECT_EQ(a[0].status, "0005");
+    EXPECT_NE(log_.find("profile of dealer1 not sent: "), std::string::npos) << log_;
 }
 
 TEST_F(FileSessionTest, AHeldDownloadAndWhatFollowsItWaitForTheRelease)

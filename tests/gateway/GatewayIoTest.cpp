@@ -209,82 +209,65 @@ TEST(GatewayIoTest, ATemporaryFileIsMadeFreshNeverThroughALink)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// Files replaced together (the dealer and the trader quotas) are each
-// synced to the disk before the first is renamed over its file: a power cut
-// after the first rename leaves no file whose new bytes may be lost.
-TEST(GatewayIoTest, EveryTemporaryFileIsSyncedBeforeTheFirstRename)
+// A file replaced (the day store written anew) is synced to the disk before
+// it is renamed over the old one, and its folder after: a power cut leaves
+// the old file or the new one whole.
+TEST(GatewayIoTest, ATemporaryFileIsSyncedBeforeItIsRenamed)
 {
     const std::string dir = korztest::tempDir();
-    const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
+    const std::string day = dir + "/day.store";
     korztest::NotedCalls noted;
     std::string error;
-    ASSERT_TRUE(korzgw::replaceFilesDurably({{dealers, "dealer quotas\n", dealers + ".part"},
-                                             {traders, "trader quotas\n", traders + ".part"}},
-                                            error))
-        << error;
-    const size_t firstRename = std::min(noted.at("rename " + dealers + ".part " + dealers),
-                                        noted.at("rename " + traders + ".part " + traders));
-    ASSERT_LT(firstRename, noted.calls.size());
-    for (const std::string &temp : {dealers + ".part", traders + ".part"})
-        EXPECT_LT(noted.at("sync " + temp), firstRename) << temp;
-    EXPECT_GT(noted.at("sync " + dir), firstRename);
+    ASSERT_TRUE(korzgw::replaceFileDurably(day, "the day\n", day + ".new", error)) << error;
+    const size_t renamed = noted.at("rename " + day + ".new " + day);
+    ASSERT_LT(renamed, noted.calls.size());
+    EXPECT_LT(noted.at("sync " + day + ".new"), renamed);
+    EXPECT_GT(noted.at("sync " + dir), renamed);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// Each step of a replacement of two files made to fail at its fault point,
-// as a full disk or an I/O error does: until the first rename the change is
-// refused whole (both old files, no temporary file left); a step after it
-// leaves the files neither old nor new, and the store torn, which takes no
-// more writes.
-TEST(GatewayIoTest, AFailedStepRefusesTheWholeChangeOrTearsTheStore)
+// Each step of a replacement made to fail at its fault point, as a full disk
+// or an I/O error does: until the rename it is refused (the old file whole,
+// no temporary file left); a folder that cannot be synced after it leaves
+// what is on disk unknown, and the store torn, which takes no more writes.
+TEST(GatewayIoTest, AFailedStepRefusesTheReplacementOrTearsTheStore)
 {
     struct Case {
         const char *point;
         int failure;
         const char *error;
-        bool dealersNew, tradersNew, torn;
+        bool replaced, torn;
     } cases[] = {
-        {"store/fail/dealerquotas.csv/open", ENOSPC,
-         "cannot write {dealers}.part: No space left on device", false, false, false},
-        {"store/fail/quotas.csv/write", ENOSPC,
-         "cannot write {traders}.part: No space left on device", false, false, false},
-        {"store/fail/quotas.csv/sync", EIO, "cannot write {traders}.part: Input/output error",
-         false, false, false},
-        {"store/fail/dealerquotas.csv/rename", EIO, "cannot replace {dealers}: Input/output error",
-         false, false, false},
-        {"store/fail/quotas.csv/rename", EIO, "cannot replace {traders}: Input/output error", true,
-         false, true},
-        {"store/fail/quotas.csv/folder", EIO,
-         "cannot sync the folder {dir} of {traders}: Input/output error", true, true, true},
+        {"store/fail/day.store/open", ENOSPC, "cannot write {day}.new: No space left on device",
+         false, false},
+        {"store/fail/day.store/write", ENOSPC, "cannot write {day}.new: No space left on device",
+         false, false},
+        {"store/fail/day.store/sync", EIO, "cannot write {day}.new: Input/output error", false,
+         false},
+        {"store/fail/day.store/rename", EIO, "cannot replace {day}: Input/output error", false,
+         false},
+        {"store/fail/day.store/folder", EIO,
+         "cannot sync the folder {dir} of {day}: Input/output error", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.point);
         const std::string dir = korztest::tempDir();
-        const std::string dealers = dir + "/dealerquotas.csv", traders = dir + "/quotas.csv";
-        korztest::writeFileBytes(dealers, "old dealers\n");
-        korztest::writeFileBytes(traders, "old traders\n");
+        const std::string day = dir + "/day.store";
+        korztest::writeFileBytes(day, "old day\n");
         ASSERT_TRUE(korztest::failOnceHere(c.point, c.failure));
         std::string error;
-        EXPECT_FALSE(korzgw::replaceFilesDurably({{dealers, "new dealers\n", dealers + ".part"},
-                                                  {traders, "new traders\n", traders + ".part"}},
-                                                 error));
+        EXPECT_FALSE(korzgw::replaceFileDurably(day, "new day\n", day + ".new", error));
         fiu_disable(c.point);
         std::string expected = c.error;
-        for (const auto &name :
-             {std::make_pair("{dealers}", dealers), std::make_pair("{traders}", traders),
-              std::make_pair("{dir}", dir)})
+        for (const auto &name : {std::make_pair("{day}", day), std::make_pair("{dir}", dir)})
             if (expected.find(name.first) != std::string::npos)
                 expected.replace(expected.find(name.first), strlen(name.first), name.second);
         EXPECT_EQ(error, expected);
-        EXPECT_EQ(korztest::readFileBytes(dealers),
-                  c.dealersNew ? "new dealers\n" : "old dealers\n");
-        EXPECT_EQ(korztest::readFileBytes(traders),
-                  c.tradersNew ? "new traders\n" : "old traders\n");
-        EXPECT_FALSE(onDisk(dealers + ".part"));
-        EXPECT_FALSE(onDisk(traders + ".part"));
+        EXPECT_EQ(korztest::readFileBytes(day), c.replaced ? "new day\n" : "old day\n");
+        EXPECT_FALSE(onDisk(day + ".new"));
         EXPECT_EQ(korzgw::tornStore(dir).empty(), !c.torn) << korzgw::tornStore(dir);
         // A torn store is written no more until korzgw starts again.
-        EXPECT_EQ(replaceFileDurably(traders, "later\n", traders + ".part", error), !c.torn);
+        EXPECT_EQ(replaceFileDurably(day, "later\n", day + ".new", error), !c.torn);
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 }

@@ -31,10 +31,15 @@
 // showed a fault are rows of their own.
 #include "FaultPoints.h"
 #include "FixedWidth.h"
+#include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
+#include "stores/CsvTable.h"
+#include "stores/FileCatalog.h"
+#include "stores/GatewayData.h"
+#include "stores/GatewayIo.h"
 #include "stores/RecordConverter.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +143,15 @@ struct Model {
     std::set<std::string> gone;
     std::vector<std::array<std::string, 3>> gonePeople;
     Session session;
+    // The lines of each person's FRA deal query, by firm and number.
+    std::map<std::string, int> dealt;
+    // korzgw's database log starts afresh at the next commit (korzgw started
+    // since the last commit, and took its log into the database file): its
+    // header is written and synced before the commit's pages.
+    bool logFresh = true;
+    // A commit since korzgw started: a clean stop has a log to take into
+    // the database file.
+    bool logHolds = false;
 
     bool taken(const std::string &id) const { return users.count(id) || others.count(id); }
     std::string nextNumber(const std::string &firm) const
@@ -249,10 +263,20 @@ std::string amounts(const Quotas &quotas, const Quotas &used)
 // korzgw as the commands drive it: a process on a store and a copy of the
 // sample data of its own, each firm's manager logged on while it runs, the
 // dealers' terminals, its fault points at hand.
+// A folder in memory where the system has one: what a model draws of the
+// disk are korzgw's fault points, and a thousand commits' syncs of a real
+// disk would only slow it.
+inline std::string modelDir()
+{
+    char tmpl[] = "/dev/shm/korzgw-model-XXXXXX";
+    const char *d = ::mkdtemp(tmpl);
+    return d ? d : korztest::tempDir();
+}
+
 class Korzgw
 {
   public:
-    Korzgw() : dir_(korztest::tempDir()), data_(dir_ + "/data")
+    Korzgw() : dir_(modelDir()), data_(dir_ + "/data")
     {
         korztest::copyTree(korztest::kSampleDataDir, data_);
         // The sample with a manager for firm 0002, and a counterparty firm
@@ -319,6 +343,49 @@ class Korzgw
         return !gone ? "runs" : code < 0 ? "killed" : "exit " + std::to_string(code);
     }
     std::string control(const std::string &line) { return gw_.command(line); }
+    const std::string &data() const { return data_; }
+    std::string store() const { return dir_ + "/store"; }
+    // The store made of these files (by their names in it) alone.
+    void writeStore(const std::map<std::string, std::string> &files)
+    {
+        korztest::removeTree(store());
+        for (const auto &f : files) {
+            const size_t slash = f.first.rfind('/');
+            korzgw::makeFolders(store() +
+                                (slash == std::string::npos ? "" : "/" + f.first.substr(0, slash)));
+            korztest::writeFileBytes(store() + "/" + f.first, f.second);
+        }
+    }
+    // A start korzgw refuses: the reason its log gives ("cannot start: ..."),
+    // empty when it started after all (and then runs).
+    std::string refusedStart()
+    {
+        closeAll();
+        if (gw_.start({"--data", data_, "--store", store(), "--log", dir_ + "/korzgw.log",
+                       "--fault-control", dir_ + "/faults"}))
+            return std::string();
+        const std::string log = korztest::readFileBytes(dir_ + "/korzgw.log");
+        const size_t at = log.rfind("cannot start: ");
+        return at == std::string::npos ? "no reason: " + gw_.error()
+                                       : log.substr(at, log.find('\n', at) - at);
+    }
+    // The lines of the FRA deal query of a person of the firm (its manager's
+    // query of his firm and number, 0520, and the file of its answer);
+    // -1 with a refusal.
+    int dealLines(const std::string &firm, const std::string &number)
+    {
+        const std::string code = request(firm, "0520", firm + number, "0521");
+        if (code == "0001")
+            return 0;
+        std::string bytes;
+        if (code != "0000" || managerDownload(firm, "520", bytes) != "0000")
+            return -1;
+        int lines = 0;
+        for (size_t at = bytes.find("\r\n"); at != std::string::npos;
+             at = bytes.find("\r\n", at + 2))
+            ++lines;
+        return lines;
+    }
 
     // The point fails (or kills) the next time korzgw comes to it.
     bool failOnce(const std::string &point, int failure)
@@ -392,6 +459,20 @@ class Korzgw
                                     std::string("N") + numbers + pad(book, 5) + "001.6900" + qty));
         const std::string ack = answerTo(t, "1202");
         return ack == "0000" ? ack + " " + answerTo(t, "1220") : ack;
+    }
+    // The error code of the record that cut the dealer's login off (0204),
+    // past what came before it.
+    std::string cutOff(Desk at)
+    {
+        MsgTerminal &t = dealers_[at].msg;
+        for (int i = 0; i < 200; ++i) {
+            const std::string line = t.recv();
+            if (line.size() >= 24 && line.substr(2, 4) == "0204")
+                return line.substr(20, 4);
+            if (line == "nothing" || line.compare(0, 5, "error") == 0)
+                return "no 0204: " + line;
+        }
+        return "no 0204";
     }
     void logOut(Desk at)
     {
@@ -706,8 +787,32 @@ void profilesAsHeld(const Model &m, Korzgw &k)
     }
 }
 
+// Every person's FRA deal query, a removed one's too, lists his deals of the
+// day and no other person's: the day's deals follow the number, not the ID.
+void dealsAsHeld(const Model &m, Korzgw &k)
+{
+    std::set<std::pair<std::string, std::string>> people;
+    for (const auto &u : m.users)
+        people.insert({u.second.firm, u.second.number});
+    for (const auto &gone : m.gonePeople)
+        people.insert({gone[1], gone[2]});
+    std::ostringstream out;
+    for (const auto &p : people) {
+        const auto held = m.dealt.find(p.first + p.second);
+        const int want = held == m.dealt.end() ? 0 : held->second;
+        const int lines = k.dealLines(p.first, p.second);
+        if (lines != want)
+            out << p.first << " " << p.second << "'s deal query lists " << lines << ", not " << want
+                << "; ";
+    }
+    if (!out.str().empty())
+        k.keep();
+    RC_ASSERT(out.str() == std::string());
+}
+
 // korzgw started again (after it ended by itself, or a kill) and as the
-// model holds; after a write korzgw died in, every profile too.
+// model holds, each person's deals too; after a write korzgw died in, every
+// profile too.
 void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
 {
     const std::string failed = k.start();
@@ -715,35 +820,28 @@ void startsAsHeld(const Model &m, Korzgw &k, bool profiles = false)
         k.keep();
     RC_ASSERT(failed == std::string());
     agrees(m, k);
+    dealsAsHeld(m, k);
     if (profiles)
         profilesAsHeld(m, k);
 }
 
-// What a command writes of korzgw's store, each by its fault points' name:
-// the files it replaces together, in the order they are renamed, those it
-// sets aside after them, and which file carries the change (once it is
-// renamed, a restart has the change).
-struct Written {
-    Written(std::vector<std::string> f = {}, std::vector<std::string> a = {}, size_t c = 0,
-            bool moved = false)
-        : files(std::move(f)), asides(std::move(a)), carrier(c), asideMoved(moved)
-    {
-    }
-    bool any() const { return !files.empty() || !asides.empty(); }
-    // The steps of the file's write: a file set aside that is not there is
-    // not moved, and its folder not synced.
-    std::vector<std::string> steps(const std::string &file) const;
-
-    std::vector<std::string> files, asides;
-    size_t carrier;
-    bool asideMoved;
-};
-
-// A command that changes what korzgw keeps: what it writes, the answer it
-// expects when its write is done or refused, and what it sends (the answer
-// korzgw gave, in the form expect() names).
+// A command that changes what korzgw keeps: whether it commits a
+// transaction of korzgw's database, the answer it expects when its commit is
+// done or refused, and what it sends (the answer korzgw gave, in the form
+// expect() names).
 struct Change : Command {
-    virtual Written written(const Model &m) const = 0;
+    virtual bool commits(const Model &m) const = 0;
+    // What the change makes of the model once it is kept.
+    virtual void take(Model &m) const = 0;
+    void apply(Model &m) const override
+    {
+        const bool committed = commits(m);
+        take(m);
+        if (committed) {
+            m.logFresh = false;
+            m.logHolds = true;
+        }
+    }
     virtual std::string expect(const Model &m, bool refused) const = 0;
     virtual std::string send(const Model &m, Korzgw &k) const = 0;
     void run(const Model &m, Korzgw &k) const override
@@ -789,15 +887,12 @@ struct AddUser : Change {
     {
         return !typable(id) || !typable(name) ? "0002" : m.taken(id) ? "0014" : "0000";
     }
-    Written written(const Model &m) const override
-    {
-        return answer(m) == "0000" ? Written{{"users.csv"}} : Written{};
-    }
+    bool commits(const Model &m) const override { return answer(m) == "0000"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return refused ? "9002" : answer(m);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (answer(m) != "0000")
             return;
@@ -828,12 +923,12 @@ struct DeleteUser : Change {
     explicit DeleteUser(std::string i) : id(std::move(i)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    Written written(const Model &) const override { return {{"users.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override { m.users[id].deleting = true; }
+    void take(Model &m) const override { m.users[id].deleting = true; }
     std::string send(const Model &m, Korzgw &k) const override
     {
         const ModelUser &u = m.users.at(id);
@@ -851,15 +946,12 @@ struct RenameUser : Change {
     RenameUser(std::string i, std::string n) : id(std::move(i)), name(std::move(n)) {}
 
     void checkPreconditions(const Model &m) const override { RC_PRE(m.users.count(id) != 0u); }
-    Written written(const Model &) const override
-    {
-        return typable(name) ? Written{{"users.csv"}} : Written{};
-    }
+    bool commits(const Model &) const override { return typable(name); }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : typable(name) ? "0000" : "0002";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (!typable(name))
             return;
@@ -953,16 +1045,13 @@ struct DeclareQuotas : Change {
     {
         return removed ? "01" : withinUse(quotas, m.users.at(id).used);
     }
-    // Both quota files are written, the trader quotas' carrying it.
-    Written written(const Model &) const override
-    {
-        return {{"dealerquotas.csv", "quotas.csv"}, {}, 1};
-    }
+    // Only a line taken is kept.
+    bool commits(const Model &m) const override { return verdict(m) == "00"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return declaration(verdict(m), refused);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (verdict(m) == "00")
             m.users[id].quotas = quotas;
@@ -1004,16 +1093,12 @@ struct DeclareDealerQuotas : Change {
     {
         return counterparty == firm ? "01" : withinUse(quotas, m.usedBetween(firm, counterparty));
     }
-    // Both quota files are written, the dealer quotas' carrying it.
-    Written written(const Model &) const override
-    {
-        return {{"dealerquotas.csv", "quotas.csv"}, {}, 0};
-    }
+    bool commits(const Model &m) const override { return verdict(m) == "00"; }
     std::string expect(const Model &m, bool refused) const override
     {
         return declaration(verdict(m), refused);
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (verdict(m) == "00")
             m.grants[{firm, counterparty}] = quotas;
@@ -1037,12 +1122,12 @@ struct SuspendFirms : Change {
     {
     }
 
-    Written written(const Model &) const override { return {{"suspended.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         m.suspended = firms;
         std::sort(m.suspended.begin(), m.suspended.end());
@@ -1073,12 +1158,12 @@ struct SetRanges : Change {
             r = *rc::gen::inRange(0, 1000);
     }
 
-    Written written(const Model &) const override { return {{"quoteranges.csv"}}; }
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "9002" : "0000";
     }
-    void apply(Model &m) const override { m.ranges = ranges; }
+    void take(Model &m) const override { m.ranges = ranges; }
     std::string send(const Model &, Korzgw &k) const override
     {
         char body[32];
@@ -1116,15 +1201,12 @@ struct LogIn : Change {
     {
         return loginCode(m, id, m.users.at(id).password) == "0000" && upload && !profile.empty();
     }
-    Written written(const Model &m) const override
-    {
-        return uploads(m) ? Written{{"profiles/USER.tar.gz"}} : Written{};
-    }
+    bool commits(const Model &m) const override { return uploads(m); }
     std::string expect(const Model &m, bool refused) const override
     {
         return refused ? "0004" : uploads(m) ? "0000" : "none";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         if (uploads(m)) {
             m.users[id].hasProfile = true;
@@ -1243,6 +1325,7 @@ struct TakeQuote : Command {
         ModelUser &u = m.users[m.session.id];
         u.used[0] += quantity * kUnitsPerYi;
         m.usedBetween(u.firm, kCounterparty)[0] += quantity * kUnitsPerYi;
+        ++m.dealt[u.firm + u.number];
     }
     void run(const Model &m, Korzgw &k) const override
     {
@@ -1254,6 +1337,63 @@ struct TakeQuote : Command {
     void show(std::ostream &os) const override
     {
         os << "the dealer on buys " << quantity << " FRA of " << kCounterparty;
+    }
+};
+
+// The dealer who stays on takes a quote, and the day store's write of the
+// deal's pass fails or korzgw dies in it (the pass's lines appended to the
+// journal, their sync, the mark written over after them): the deal is told
+// to nobody and korzgw ends ("exit 3" for a failure, "killed"); the start
+// after it has the deal (its lines were written before the step) or not
+// (the append itself), never a part of it: the dealer's quota use, his
+// firm's and his deal query as the model holds them.
+struct FaultyDeal : Command {
+    TakeQuote take;
+    std::string step = *rc::gen::element<std::string>("append", "appendsync", "overwrite");
+    int failure = *rc::gen::element(0, EIO);
+    FaultyDeal() = default;
+    explicit FaultyDeal(const Model &) {}
+    FaultyDeal(int quantity, std::string s, int f) : take(quantity), step(std::move(s)), failure(f)
+    {
+    }
+
+    std::string point() const
+    {
+        return std::string("store/") + (failure ? "fail/" : "die/") +
+               (step == "overwrite" ? "day.mark/" : "day.store/") + step;
+    }
+    // A deal of the day: the pass that makes it writes the day store.
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.session.on);
+        RC_PRE(take.outcome(m) == std::string("0000 0000"));
+    }
+    void apply(Model &m) const override
+    {
+        if (step != "append")
+            take.apply(m);
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        const std::string quote =
+            k.control(std::string("fra-quote ") + kCounterparty + " 01 0306 S " +
+                      std::to_string(take.quantity) + " 1.69");
+        RC_ASSERT(quote.compare(0, 3, "OK ") == 0);
+        RC_ASSERT(k.failOnce(point(), failure ? failure : 1));
+        // Told to nobody.
+        RC_ASSERT(k.trade(quote.substr(3), take.quantity).compare(0, 7, "no 1202") == 0);
+        RC_ASSERT(k.ended() == std::string(failure ? "exit 3" : "killed"));
+        Model after = m;
+        apply(after);
+        startsAsHeld(after, k);
+    }
+    void show(std::ostream &os) const override
+    {
+        take.show(os);
+        os << ", " << point();
     }
 };
 
@@ -1279,35 +1419,21 @@ struct LogInAgain : Command {
 };
 
 // The next day (the control's "nextday"): the added users work, the deleted
-// ones go with their quotas and profiles, and the session of one who stays
-// on is his no longer. Its answer: "OK" or "ERR" with the file it could not
-// write.
+// ones are removed (their quotas and profiles stay theirs, under their
+// numbers, reached by no later person of their IDs), and the session of one
+// who stays on is his no longer. Its answer: "OK" or "ERR" with the file it
+// could not write.
 struct NextDay : Change {
     explicit NextDay(const Model &) {}
     NextDay() = default;
 
-    bool removes(const Model &m) const
-    {
-        for (const auto &u : m.users)
-            if (u.second.deleting)
-                return true;
-        return false;
-    }
-    // The user table first: his removal's record.
-    Written written(const Model &m) const override
-    {
-        if (!removes(m))
-            return {{"users.csv"}};
-        bool profiles = false;
-        for (const auto &u : m.users)
-            profiles = profiles || (u.second.deleting && u.second.hasProfile);
-        return {{"users.csv", "quotas.csv"}, {"profiles/USER.tar.gz"}, 0, profiles};
-    }
+    // The day at least: one transaction of every person it changes.
+    bool commits(const Model &) const override { return true; }
     std::string expect(const Model &, bool refused) const override
     {
         return refused ? "ERR" : "OK";
     }
-    void apply(Model &m) const override
+    void take(Model &m) const override
     {
         for (auto u = m.users.begin(); u != m.users.end();) {
             if (u->second.deleting) {
@@ -1335,50 +1461,55 @@ struct NextDay : Change {
             return "ERR";
         return answer;
     }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        Change::run(m, k);
+        // The dealer who stays on, removed now, is told on his terminal that
+        // his login ended as a removal ends it, not as a login elsewhere.
+        if (m.session.on && !m.session.ended && m.users.count(m.session.id) &&
+            m.users.at(m.session.id).deleting)
+            RC_ASSERT(k.cutOff(Korzgw::Staying) == std::string("0004"));
+    }
     void show(std::ostream &os) const override { os << "nextday"; }
 };
 
-// The steps of a file's durable write, each a fault point.
-const std::vector<std::string> kSteps = {"open", "write", "sync", "rename", "folder"};
+// The steps of a commit, each a fault point of korzgw's database: its pages
+// written to the log (the log's header first when it starts afresh), the
+// log synced (its header's sync first then); and those of a clean stop's
+// checkpoint: the log's pages written into the database file, the file cut
+// to its size, the log removed.
+const std::vector<std::string> kSteps = {"write", "sync"};
+const std::vector<std::string> kStopSteps = {"checkpoint", "truncate", "delete"};
 
-std::vector<std::string> Written::steps(const std::string &file) const
-{
-    if (std::find(files.begin(), files.end(), file) != files.end())
-        return kSteps;
-    if (std::find(asides.begin(), asides.end(), file) == asides.end())
-        return {};
-    return asideMoved ? std::vector<std::string>{"rename", "folder"}
-                      : std::vector<std::string>{"rename"};
-}
-
-// How a store's write goes wrong: its step fails with the system's error
-// (no space, an I/O error), or korzgw dies as it comes to the step.
+// How a step goes wrong: it fails with the system's error (no space, an I/O
+// error), or korzgw dies as it comes to the step.
 struct Fault {
     int failure = 0; // 0: korzgw dies
-    std::string file, step;
+    std::string step;
     std::string point() const
     {
-        return std::string("store/") + (failure ? "fail/" : "die/") + file + "/" + step;
+        return std::string("store/") + (failure ? "fail/" : "die/") + "db/" + step;
     }
 };
 
-// What a restart holds after a change whose write failed or died at that
-// step: its temporary files are all written before the first rename, so
-// until the first rename nothing of the change is on disk; its files'
-// folders are synced last.
+// What a commit whose step failed or died leaves: refused and nothing
+// changed, or korzgw ended ("killed", or "exit 3" when a sync failed: what
+// the disk holds is not known) and started again as before the change or as
+// after it, never a third state. A log that starts afresh syncs its header
+// before the commit's pages are written: a sync that fails or dies then
+// leaves nothing of the commit; later, the commit's pages are written
+// before its sync, and the start after it takes them.
 enum class WriteOutcome { Refused, Before, After };
-WriteOutcome outcomeOf(const Written &w, const Fault &f)
+struct Outcome {
+    WriteOutcome state;
+    std::string ended; // empty: korzgw runs on
+};
+Outcome outcomeOf(const Fault &f, bool logFresh)
 {
-    const auto at = std::find(w.files.begin(), w.files.end(), f.file);
-    const size_t file = size_t(at - w.files.begin());
-    const bool aside = at == w.files.end();
-    const bool first = !aside && file == 0;
-    if (f.step == "open" || f.step == "write" || f.step == "sync" || (f.step == "rename" && first))
-        return f.failure ? WriteOutcome::Refused : WriteOutcome::Before;
-    // Past the first rename a failure tears the store, and korzgw stops.
-    if (f.step == "folder" || aside || file > w.carrier)
-        return WriteOutcome::After;
-    return WriteOutcome::Before;
+    if (f.step == "write")
+        return {f.failure ? WriteOutcome::Refused : WriteOutcome::Before,
+                f.failure ? "" : "killed"};
+    return {logFresh ? WriteOutcome::Before : WriteOutcome::After, f.failure ? "exit 3" : "killed"};
 }
 
 // A change drawn as the model stands.
@@ -1387,7 +1518,7 @@ template <class C> std::shared_ptr<const Change> drawn(const Model &m)
     return std::make_shared<const C>(m);
 }
 
-// A change whose write fails, or inside whose write korzgw dies: refused
+// A change whose commit fails, or inside whose commit korzgw dies: refused
 // and nothing changed, or korzgw ended and started again as before the
 // change or as after it, never a third state.
 struct Faulty : Command {
@@ -1396,58 +1527,60 @@ struct Faulty : Command {
 
     explicit Faulty(const Model &m)
     {
-        // The next day most often: a removal's write is the one of several
-        // files. (An element, not a range, which is scaled by the size.)
+        // The next day most often: a removal is the step that takes most.
+        // (An element, not a range, which is scaled by the size.)
         using Draw = std::shared_ptr<const Change> (*)(const Model &);
         change = (*rc::gen::elementOf(std::vector<Draw>{
             &drawn<AddUser>, &drawn<DeleteUser>, &drawn<RenameUser>, &drawn<DeclareQuotas>,
             &drawn<DeclareDealerQuotas>, &drawn<SuspendFirms>, &drawn<SetRanges>, &drawn<LogIn>,
             &drawn<NextDay>, &drawn<NextDay>, &drawn<NextDay>}))(m);
-        const Written w = change->written(m);
-        if (!w.any())
-            RC_DISCARD("the change writes nothing");
-        std::vector<std::string> files = w.files;
-        files.insert(files.end(), w.asides.begin(), w.asides.end());
-        fault.file = *rc::gen::elementOf(files);
-        fault.step = *rc::gen::elementOf(w.steps(fault.file));
+        if (!change->commits(m))
+            RC_DISCARD("the change commits nothing");
+        fault.step = *rc::gen::elementOf(kSteps);
         fault.failure = *rc::gen::element(0, ENOSPC, EIO);
     }
     Faulty(std::shared_ptr<const Change> c, Fault f) : change(std::move(c)), fault(std::move(f)) {}
 
-    // The change writes the file still (shrinking takes commands away).
+    // The change commits still (shrinking takes commands away).
     void checkPreconditions(const Model &m) const override
     {
         change->checkPreconditions(m);
-        const std::vector<std::string> steps = change->written(m).steps(fault.file);
-        RC_PRE(std::find(steps.begin(), steps.end(), fault.step) != steps.end());
+        RC_PRE(change->commits(m));
     }
-    WriteOutcome outcome(const Model &m) const { return outcomeOf(change->written(m), fault); }
+    Outcome outcome(const Model &m) const { return outcomeOf(fault, m.logFresh); }
     void apply(Model &m) const override
     {
-        const WriteOutcome outcome = this->outcome(m);
-        if (outcome == WriteOutcome::After)
+        const Outcome outcome = this->outcome(m);
+        if (outcome.state == WriteOutcome::After)
             change->apply(m);
-        // korzgw ended: the dealer who stayed on is on no more.
-        if (outcome != WriteOutcome::Refused)
+        if (!outcome.ended.empty()) {
+            // korzgw ended: the dealer who stayed on is on no more, and the
+            // start took the log into the database file.
             m.session = Session();
+            m.logFresh = true;
+            m.logHolds = false;
+        }
     }
     void run(const Model &m, Korzgw &k) const override
     {
         RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
         const std::string said = change->send(m, k);
-        const WriteOutcome outcome = this->outcome(m);
-        if (outcome == WriteOutcome::Refused) {
+        const Outcome outcome = this->outcome(m);
+        if (outcome.ended.empty()) {
             // A point of a step the change did not reach must not stay.
             k.disable(fault.point());
-            RC_ASSERT(said == change->expect(m, true));
-            agrees(m, k);
-            profilesAsHeld(m, k);
+            RC_ASSERT(said == change->expect(m, outcome.state == WriteOutcome::Refused));
+            Model after = m;
+            if (outcome.state == WriteOutcome::After)
+                change->apply(after);
+            agrees(after, k);
+            profilesAsHeld(after, k);
             return;
         }
-        // Killed by its point, or stopped on the torn store before it told.
-        RC_ASSERT(k.ended() == std::string(fault.failure ? "exit 3" : "killed"));
+        // Killed by its point, or stopped on a sync that failed before it told.
+        RC_ASSERT(k.ended() == outcome.ended);
         Model after = m;
-        if (outcome == WriteOutcome::After)
+        if (outcome.state == WriteOutcome::After)
             change->apply(after);
         startsAsHeld(after, k, true);
     }
@@ -1461,21 +1594,298 @@ struct Faulty : Command {
 };
 
 // korzgw stopped, or killed, and started again: it starts and says what the
-// model holds.
+// model holds. A stop's checkpoint may fail or die at a step (the log's pages
+// written into the database file and the file cut to its size, when the log
+// holds a commit; the log removed): a stop whose step failed ends all the
+// same, its log left for the next start, and one that died is a kill.
 struct Restart : Command {
     bool kill;
-    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>()) {}
-    explicit Restart(bool k) : kill(k) {}
-    void apply(Model &m) const override { m.session = Session(); }
+    Fault fault; // no step: none
+    explicit Restart(const Model &) : kill(*rc::gen::arbitrary<bool>())
+    {
+        if (!kill && *rc::gen::element(0, 1, 2) == 0) {
+            fault.step = *rc::gen::elementOf(kStopSteps);
+            fault.failure = *rc::gen::element(0, EIO);
+        }
+    }
+    explicit Restart(bool k, Fault f = Fault()) : kill(k), fault(std::move(f)) {}
+    // Whether the stop comes to the step.
+    bool reaches(const Model &m) const
+    {
+        return !fault.step.empty() && (fault.step == "delete" || m.logHolds);
+    }
+    void apply(Model &m) const override
+    {
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
     void run(const Model &m, Korzgw &k) const override
     {
-        if (kill)
+        if (kill) {
             k.kill();
-        else
+        } else if (fault.step.empty()) {
             RC_ASSERT(k.stop() == 0);
+        } else {
+            RC_ASSERT(k.failOnce(fault.point(), fault.failure ? fault.failure : 1));
+            const int stopped = k.stop();
+            // A stop that died at its step ends by a signal, not with a status.
+            RC_ASSERT(stopped == (reaches(m) && !fault.failure ? -1 : 0));
+            k.disable(fault.point());
+        }
         startsAsHeld(m, k);
     }
-    void show(std::ostream &os) const override { os << (kill ? "kill -9, start" : "stop, start"); }
+    void show(std::ostream &os) const override
+    {
+        os << (kill ? "kill -9, start" : "stop, start");
+        if (!fault.step.empty())
+            os << " (the stop's " << fault.point() << ")";
+    }
+};
+
+// A store as the korzgw of kept tables (before its database) left it after
+// starting on the model's data folder an earlier day: its user table (the
+// data folder's users in that korzgw's form, with their quotas), the data
+// folder's dealer quotas, lists and ranges, its lock file, and the stored
+// profiles given by ID; its files by their names in the store.
+using StoreFiles = std::map<std::string, std::string>;
+StoreFiles olderStore(const std::string &data, const std::map<std::string, std::string> &profiles)
+{
+    korzgw::GatewayData sample;
+    std::string error;
+    RC_ASSERT(sample.load(data + "/gateway", error));
+    const auto row = [](const std::vector<std::string> &cells) {
+        std::string line;
+        for (const std::string &c : cells)
+            line += (line.empty() ? "" : ",") + korzgw::CsvTable::escape(c);
+        return line + "\n";
+    };
+    std::string users = "20250101\n# The users korzgw keeps (written by korzgw).\n"
+                        "user,password,firm,disabled,loginKind,userType,userName,userNumber,"
+                        "pending,nextUserType,nextStatus,eLastName,eFirstName,telArea,telNumber,"
+                        "telExt,numberedUpTo\n";
+    std::string quotas = "# The trader quotas korzgw keeps (written by korzgw).\n"
+                         "user,fra,bf,bo,irs1y,irs2y,irs3y,irs4y,irs5y,irs5yup\n";
+    for (const korzgw::GatewayUser &u : sample.users()) {
+        users += row({u.id, u.password, u.firm, u.disabled ? "Y" : "N", std::string(1, u.loginKind),
+                      u.userType, u.userName, u.userNumber, "N", "", "", u.eLastName, u.eFirstName,
+                      u.telArea, u.telNumber, u.telExt, ""});
+        if (!u.quotas.empty()) {
+            std::vector<std::string> cells = {u.id};
+            cells.insert(cells.end(), u.quotas.begin(), u.quotas.end());
+            quotas += row(cells);
+        }
+    }
+    StoreFiles files = {{"users.csv", users}, {"quotas.csv", quotas}, {"korzgw.lock", ""}};
+    for (const char *table : {"dealerquotas.csv", "suspended.csv", "quoteranges.csv"})
+        files[table] = korztest::readFileBytes(data + "/gateway/" + table);
+    for (const auto &p : profiles)
+        files["profiles/" + korzgw::FileCatalog::profileName(p.first) + ".tar.gz"] = p.second;
+    return files;
+}
+
+// What damages an older store, as a disk or a hand may leave it: every way
+// loses or spoils a row that something else of the store refers to (his
+// quotas), so that the start can tell it from a removal; it refuses by name
+// and changes nothing.
+struct OlderDamage {
+    const char *what;
+    bool (*make)(StoreFiles &files, const std::string &id);
+};
+// The line of the table that begins with the ID's cell.
+size_t lineOf(const std::string &table, const std::string &id)
+{
+    const std::string cell = "\n" + korzgw::CsvTable::escape(id) + ",";
+    const size_t at = table.find(cell);
+    return at == std::string::npos ? at : at + 1;
+}
+const OlderDamage kOlderDamages[] = {
+    {"users.csv cut to its header",
+     [](StoreFiles &f, const std::string &) {
+         std::string &t = f["users.csv"];
+         t.resize(t.find("numberedUpTo\n") + 13);
+         return true;
+     }},
+    {"a user's line gone from users.csv",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["users.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.erase(at, t.find('\n', at) + 1 - at);
+         return true;
+     }},
+    {"a user's ID garbled in users.csv",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["users.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t[at] = char(t[at] ^ 0x01);
+         return true;
+     }},
+    {"users.csv cut inside its last line",
+     [](StoreFiles &f, const std::string &) {
+         std::string &t = f["users.csv"];
+         t.resize(t.size() - 3);
+         return true;
+     }},
+    {"a NUL in a quota row's ID",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["quotas.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.insert(at + 1, 1, '\0');
+         return true;
+     }},
+    {"a quota row's ID of 200 kB",
+     [](StoreFiles &f, const std::string &id) {
+         std::string &t = f["quotas.csv"];
+         const size_t at = lineOf(t, id);
+         if (at == std::string::npos)
+             return false;
+         t.insert(at, std::string(200 * 1024, 'a'));
+         return true;
+     }},
+};
+
+// korzgw refuses a start with the reason: it names the store and says that
+// nothing was changed, and the store is byte for byte as it was.
+void refusesAndKeeps(Korzgw &k, const std::string &what)
+{
+    const auto before = korztest::folderBytes(k.store());
+    const std::string refused = k.refusedStart();
+    const bool named = refused.find("cannot start: ") == 0 &&
+                       refused.find(k.store() + "/") != std::string::npos &&
+                       refused.find("nothing was changed") != std::string::npos;
+    if (!named || korztest::folderBytes(k.store()) != before) {
+        k.keep();
+        RC_LOG() << what << ": " << (refused.empty() ? "korzgw started" : refused);
+    }
+    RC_ASSERT(named);
+    RC_ASSERT(korztest::folderBytes(k.store()) == before);
+}
+
+Model sampleModel(Korzgw &k);
+
+// The store to start a sequence with: none yet (the sample fills korzgw's
+// database), or an older store's (its database takes it over; the model's
+// users' profiles it holds are theirs), damaged first now and then (refused
+// and kept as it was, then put back whole).
+Model startedOn(Korzgw &k)
+{
+    // An element, not a range, which is scaled by the size.
+    const int form = *rc::gen::element(0, 1, 2);
+    std::map<std::string, std::string> profiles;
+    if (form > 0) {
+        for (const char *id : {"dealer1", "dealer2", "newuser"})
+            if (*rc::gen::arbitrary<bool>())
+                profiles[id] =
+                    *rc::gen::nonEmpty(rc::gen::container<std::string>(rc::gen::arbitrary<char>()));
+        const StoreFiles whole = olderStore(k.data(), profiles);
+        if (form == 2) {
+            const OlderDamage &damage = *rc::gen::elementOf(
+                std::vector<OlderDamage>(std::begin(kOlderDamages), std::end(kOlderDamages)));
+            StoreFiles damaged = whole;
+            const std::string id = *rc::gen::element<std::string>("dealer1", "trader3", "backoff2");
+            if (damage.make(damaged, id)) {
+                k.writeStore(damaged);
+                refusesAndKeeps(k, damage.what);
+            }
+        }
+        k.writeStore(whole);
+    }
+    const std::string failed = k.start();
+    if (!failed.empty())
+        k.keep();
+    RC_ASSERT(failed == std::string());
+    if (form > 0) {
+        // Taken over once, its tables set aside in a folder of their own.
+        std::string folder;
+        for (const auto &f : korztest::folderBytes(k.store()))
+            if (f.first.compare(0, 13, "older-tables-") == 0)
+                folder = f.first.substr(0, f.first.find('/'));
+        RC_ASSERT(!folder.empty());
+        RC_ASSERT(korztest::readFileBytes(k.store() + "/" + folder + "/users.csv") ==
+                  olderStore(k.data(), profiles).at("users.csv"));
+        RC_ASSERT(!korztest::folderBytes(k.store()).count("users.csv"));
+    }
+    Model m = sampleModel(k);
+    for (const auto &p : profiles) {
+        m.users[p.first].hasProfile = true;
+        m.users[p.first].profile = p.second;
+    }
+    return m;
+}
+
+// korzgw's database damaged while korzgw is stopped: a byte changed, or the
+// file cut short. The start refuses by name and changes nothing, or (nothing
+// of what korzgw keeps lay there: a page no table holds) starts as held;
+// never on what the damage made. Refused, the database is put back and
+// korzgw starts as held.
+struct Damage : Command {
+    bool cut;
+    size_t place;
+    int flip;
+    // Where a user's ID lies in the file, most often: a byte of what korzgw
+    // keeps rather than of the pages around it.
+    std::string within;
+    explicit Damage(const Model &m)
+        : cut(*rc::gen::arbitrary<bool>()), place(*rc::gen::inRange<size_t>(0, 1 << 20)),
+          flip(*rc::gen::inRange(1, 256))
+    {
+        if (!cut && !m.users.empty() && *rc::gen::element(0, 1, 2) > 0)
+            within = *someUser(m);
+    }
+    void apply(Model &m) const override
+    {
+        m.session = Session();
+        m.logFresh = true;
+        m.logHolds = false;
+    }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        RC_ASSERT(k.stop() == 0);
+        const std::string db = k.store() + "/korzgw.db", whole = korztest::readFileBytes(db);
+        RC_ASSERT(!whole.empty());
+        std::string damaged = whole;
+        size_t at = place % whole.size();
+        if (!within.empty() && whole.find(within) != std::string::npos)
+            at = whole.find(within) + place % within.size();
+        if (cut)
+            damaged.resize(at);
+        else
+            damaged[at] = char(damaged[at] ^ flip);
+        korztest::writeFileBytes(db, damaged);
+        const auto before = korztest::folderBytes(k.store());
+        const std::string refused = k.refusedStart();
+        if (refused.empty()) {
+            agrees(m, k);
+            dealsAsHeld(m, k);
+            profilesAsHeld(m, k);
+            return;
+        }
+        const bool named = refused.find("cannot start: cannot use the database " + db) == 0 &&
+                           refused.find("nothing was changed") != std::string::npos;
+        if (!named)
+            k.keep();
+        RC_ASSERT(named);
+        RC_ASSERT(korztest::folderBytes(k.store()) == before);
+        // The database put back byte for byte: what korzgw serves of it is
+        // as held (its profiles are those bytes too).
+        korztest::writeFileBytes(db, whole);
+        startsAsHeld(m, k);
+    }
+    void show(std::ostream &os) const override
+    {
+        if (cut)
+            os << "korzgw's database cut at " << place;
+        else if (!within.empty())
+            os << "korzgw's database's byte " << place << " of " << shown(within) << " ^ " << flip;
+        else
+            os << "korzgw's database's byte " << place << " ^ " << flip;
+    }
 };
 
 // korzgw's queries, at any time.
@@ -1483,7 +1893,11 @@ struct Query : Command {
     explicit Query(const Model &) {}
     Query() = default;
     void apply(Model &) const override {}
-    void run(const Model &m, Korzgw &k) const override { agrees(m, k); }
+    void run(const Model &m, Korzgw &k) const override
+    {
+        agrees(m, k);
+        dealsAsHeld(m, k);
+    }
     void show(std::ostream &os) const override { os << "query"; }
 };
 
@@ -1541,6 +1955,8 @@ Model sampleModel(Korzgw &k)
             }
         }
     }
+    for (const auto &u : m.users)
+        m.dealt[u.second.firm + u.second.number] = k.dealLines(u.second.firm, u.second.number);
     k.managerDownload("0001", "027", bytes);
     for (size_t at = 0; at + 4 <= bytes.size(); at += 6)
         m.suspended.push_back(bytes.substr(at, 4));
@@ -1567,32 +1983,40 @@ rc::detail::TestParams params()
 
 using Row = std::vector<std::shared_ptr<const Command>>;
 
+// What a check run once says: empty when it held.
+std::string once(const std::function<void()> &check)
+{
+    rc::detail::TestMetadata metadata;
+    metadata.id = "KorzgwKeptStateModel row";
+    rc::detail::TestParams one = rc::detail::configuration().testParams;
+    one.maxSuccess = 1;
+    one.disableShrinking = true;
+    const auto result = rc::detail::checkTestable(check, metadata, one);
+    if (result.template is<rc::detail::SuccessResult>())
+        return std::string();
+    std::ostringstream said;
+    rc::detail::printResultMessage(result, said);
+    return said.str();
+}
+
 // Commands run in their order from the sample's state, once (a sequence a
 // long run found, or one seen failing by hand): the first that fails is said
 // as the model says it.
 std::string runRow(const Row &row)
 {
-    rc::detail::TestMetadata metadata;
-    metadata.id = "KorzgwKeptStateModel row";
-    rc::detail::TestParams once = rc::detail::configuration().testParams;
-    once.maxSuccess = 1;
-    once.disableShrinking = true;
-    const auto result = rc::detail::checkTestable(
-        [&row] {
-            Korzgw k;
-            RC_ASSERT(k.start() == std::string());
-            rc::state::runAll(row, sampleModel(k), k);
-        },
-        metadata, once);
-    if (result.template is<rc::detail::SuccessResult>())
-        return std::string();
-    std::ostringstream said;
-    rc::detail::printResultMessage(result, said);
+    std::string said = once([&row] {
+        Korzgw k;
+        RC_ASSERT(k.start() == std::string());
+        rc::state::runAll(row, sampleModel(k), k);
+    });
+    if (said.empty())
+        return said;
+    std::ostringstream more;
     for (const auto &c : row) {
-        said << "\n  ";
-        c->show(said);
+        more << "\n  ";
+        c->show(more);
     }
-    return said.str();
+    return said + more.str();
 }
 
 template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... args)
@@ -1601,9 +2025,9 @@ template <class C, class... Args> std::shared_ptr<const Command> cmd(Args... arg
 }
 
 std::shared_ptr<const Command> faulty(std::shared_ptr<const Change> change, int failure,
-                                      const std::string &file, const std::string &step)
+                                      const std::string &step)
 {
-    return std::make_shared<const Faulty>(std::move(change), Fault{failure, file, step});
+    return std::make_shared<const Faulty>(std::move(change), Fault{failure, step});
 }
 
 } // namespace keptmodel
@@ -1618,18 +2042,17 @@ TEST(KorzgwKeptStateModel, WhatKorzgwConfirmedItKeepsForThePersonItNumbered)
     const auto result = rc::detail::checkTestable(
         [] {
             Korzgw k;
-            RC_ASSERT(k.start() == std::string());
-            const Model initial = sampleModel(k);
+            const Model initial = startedOn(k);
             // Weighted toward what collides: removals (of the dealer who
             // stays on most often), the next day, restarts and failing
             // writes.
-            rc::state::check(
-                initial, k,
-                rc::state::gen::execOneOfWithArgs<
-                    AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser, DeclareQuotas,
-                    DeclareQuotas, DeclareDealerQuotas, SuspendFirms, SetRanges, LogIn, StayOn,
-                    StayOn, Upload, Upload, TakeQuote, TakeQuote, LogInAgain, NextDay, NextDay,
-                    NextDay, Restart, Restart, Query, Faulty, Faulty, Faulty>());
+            rc::state::check(initial, k,
+                             rc::state::gen::execOneOfWithArgs<
+                                 AddUser, AddUser, DeleteUser, DeleteUser, DeleteUser, RenameUser,
+                                 DeclareQuotas, DeclareQuotas, DeclareDealerQuotas, SuspendFirms,
+                                 SetRanges, LogIn, StayOn, StayOn, Upload, Upload, TakeQuote,
+                                 TakeQuote, LogInAgain, NextDay, NextDay, NextDay, Restart, Restart,
+                                 Query, Faulty, Faulty, Faulty, Damage, FaultyDeal>());
             if (!k.dir().empty())
                 RC_LOG() << "korzgw's folder: " << k.dir();
         },
@@ -1675,66 +2098,140 @@ TEST(KorzgwKeptStateModel, AnIdAddedAgainIsAnotherPerson)
         EXPECT_EQ(runRow(r.row), "") << r.name;
 }
 
-// A user table that cannot be written: every change of it is refused (9002,
+// A database that cannot be written: every change is refused (9002,
 // nextday's ERR) and none of them is there, now or after a restart.
-TEST(KorzgwKeptStateModel, AUserTableThatCannotBeWrittenRefusesEveryChange)
+TEST(KorzgwKeptStateModel, ADatabaseThatCannotBeWrittenRefusesEveryChange)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
     const std::string dealer1 = "dealer1";
     EXPECT_EQ(
         runRow({cmd<AddUser>(std::string("vic1"), std::string("Vic"), std::string("pw1")),
-                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "users.csv", "open"),
-                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "users.csv", "write"),
-                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "users.csv", "sync"),
-                faulty(std::make_shared<NextDay>(), ENOSPC, "users.csv", "rename"),
-                cmd<Restart>(true), cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
+                faulty(std::make_shared<AddUser>("amy", "Amy", "pw2"), ENOSPC, "write"),
+                faulty(std::make_shared<RenameUser>(dealer1, "Dan"), EIO, "write"),
+                faulty(std::make_shared<DeleteUser>(dealer1), EIO, "write"),
+                faulty(std::make_shared<NextDay>(), ENOSPC, "write"),
+                faulty(std::make_shared<DeclareQuotas>(dealer1, 900000000LL), ENOSPC, "write"),
+                faulty(std::make_shared<LogIn>(dealer1, "his"), EIO, "write"), cmd<Restart>(true),
+                cmd<LogIn>(std::string("vic1"), std::string()), cmd<NextDay>(),
                 cmd<LogIn>(std::string("vic1"), std::string())}),
         "");
 }
 
-// A removal by nextday killed at each step of its write (its files' open,
-// write, sync and rename and their folders; the profile set aside), or
-// failing at a step of each kind: the user is whole afterwards (his deletion
-// may be withdrawn, he logs in with his profile and quotas) or gone whole
-// (no login, no quotas, no profile for a new user of his ID), whatever comes
-// next; a failure before the user table is replaced is refused.
+// A removal by nextday killed at each step of its commit, or failing at
+// each: the user is whole afterwards (his deletion may be withdrawn, he logs
+// in with his profile and quotas) or gone whole (no login, no quotas, no
+// profile for a new user of his ID), whatever comes next; a failure before
+// the commit is on disk is refused. Each as korzgw's first commit since it
+// started too (the log starts afresh).
 TEST(KorzgwKeptStateModel, ARemovalKilledOrFailingAtAnyStepLeavesTheUserWholeOrGoneWhole)
 {
     using namespace keptmodel;
     korztest::LibraryClock clock;
-    std::vector<Fault> faults;
-    for (const char *file : {"users.csv", "quotas.csv"})
-        for (const std::string &step : kSteps)
-            faults.push_back({0, file, step});
-    faults.push_back({0, "profiles/USER.tar.gz", "rename"});
-    faults.push_back({0, "profiles/USER.tar.gz", "folder"});
-    faults.insert(faults.end(), {{ENOSPC, "quotas.csv", "open"},
-                                 {EIO, "quotas.csv", "sync"},
-                                 {EIO, "users.csv", "rename"},
-                                 {EIO, "quotas.csv", "rename"},
-                                 {EIO, "profiles/USER.tar.gz", "rename"},
-                                 {EIO, "users.csv", "folder"}});
     const std::string vic = "vic1", profile = "vic1's profile";
-    Model removing;
-    removing.users[vic].deleting = true;
-    for (const Fault &fault : faults) {
-        SCOPED_TRACE(fault.point());
-        Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
-                   cmd<NextDay>(),
-                   cmd<DeclareQuotas>(vic, 777LL),
-                   cmd<LogIn>(vic, profile),
-                   cmd<DeleteUser>(vic),
-                   std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
-        if (outcomeOf(NextDay().written(removing), fault) == WriteOutcome::After)
-            // Gone: a new user of his ID starts without his profile and quotas.
-            row.insert(row.end(), {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
-                                   cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Query>()});
-        else
-            // Whole: the deletion withdrawn, he works on with both.
-            row.insert(row.end(),
-                       {cmd<RenameUser>(vic, std::string("Victor")), cmd<LogIn>(vic, std::string()),
-                        cmd<NextDay>(), cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
-        EXPECT_EQ(runRow(row), "");
+    for (bool fresh : {false, true})
+        for (int failure : {0, EIO})
+            for (const std::string &step : kSteps) {
+                const Fault fault{failure, step};
+                SCOPED_TRACE(fault.point() + (fresh ? ", the log afresh" : ""));
+                Row row = {cmd<AddUser>(vic, std::string("Vic"), std::string("pw1")),
+                           cmd<NextDay>(), cmd<DeclareQuotas>(vic, 777LL), cmd<LogIn>(vic, profile),
+                           cmd<DeleteUser>(vic)};
+                if (fresh)
+                    row.push_back(cmd<Restart>(false));
+                row.push_back(std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault));
+                if (outcomeOf(fault, fresh).state == WriteOutcome::After)
+                    // Gone: a new user of his ID starts without his profile and quotas,
+                    // at this start and the one after it.
+                    row.insert(row.end(),
+                               {cmd<AddUser>(vic, std::string("Amy"), std::string("pw2")),
+                                cmd<NextDay>(), cmd<LogIn>(vic, std::string()), cmd<Restart>(false),
+                                cmd<Query>()});
+                else
+                    // Whole: the deletion withdrawn, he works on with both.
+                    row.insert(row.end(), {cmd<RenameUser>(vic, std::string("Victor")),
+                                           cmd<LogIn>(vic, std::string()), cmd<NextDay>(),
+                                           cmd<Restart>(false), cmd<LogIn>(vic, std::string())});
+                EXPECT_EQ(runRow(row), "");
+            }
+}
+
+// An older store damaged as a disk or a hand may leave it (its user table cut
+// to its header, a user's line gone, an ID garbled, cut inside a line; a
+// quota row's ID holding a NUL or 200 kB): korzgw refuses to take it over,
+// naming the file, and leaves it byte for byte; put back whole, it is taken
+// over with every quota and profile of it.
+TEST(KorzgwKeptStateModel, AnOlderStoreThatLostRowsIsRefusedAndKeptAsItIs)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    // Each of its own user where it names one, dealer1 with a profile and
+    // backoff2 with none.
+    for (const OlderDamage &damage : kOlderDamages) {
+        const char *id = &damage - kOlderDamages < 3 ? "backoff2" : "dealer1";
+        SCOPED_TRACE(std::string(damage.what) + ", " + id);
+        EXPECT_EQ(once([&] {
+                      Korzgw k;
+                      const std::map<std::string, std::string> profiles = {
+                          {"dealer1", "dealer1's profile"}, {"backoff2", "his"}};
+                      const StoreFiles whole = olderStore(k.data(), profiles);
+                      StoreFiles damaged = whole;
+                      RC_ASSERT(damage.make(damaged, id));
+                      k.writeStore(damaged);
+                      refusesAndKeeps(k, damage.what);
+                      k.writeStore(whole);
+                      RC_ASSERT(k.start() == std::string());
+                      Model m = sampleModel(k);
+                      for (const auto &p : profiles) {
+                          m.users[p.first].hasProfile = true;
+                          m.users[p.first].profile = p.second;
+                      }
+                      agrees(m, k);
+                      profilesAsHeld(m, k);
+                  }),
+                  "");
     }
+}
+
+// A sample user removed on a fresh store (its first changes), the removal
+// failing or killed at each step of its commit, with his profile stored:
+// whole after it, or gone whole, and his ID added again is another person,
+// with none of the sample's quotas nor his profile, after any later change
+// and restart. (Before korzgw's database a removal killed after the user
+// table handed the sample's quotas to the next dealer1.)
+TEST(KorzgwKeptStateModel, ASampleUserRemovedOnAFreshStoreLeavesNothingToTheNextPersonOfHisId)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    for (int failure : {0, EIO})
+        for (const std::string &step : kSteps) {
+            const Fault fault{failure, step};
+            SCOPED_TRACE(fault.point());
+            Row row = {cmd<LogIn>(dealer1, std::string("his profile")), cmd<DeleteUser>(dealer1),
+                       std::make_shared<const Faulty>(std::make_shared<NextDay>(), fault)};
+            // Two commits before it: the log does not start afresh.
+            if (outcomeOf(fault, false).state != WriteOutcome::After)
+                row.push_back(cmd<NextDay>());
+            row.insert(row.end(),
+                       {cmd<AddUser>(dealer1, std::string("New"), std::string("pw1")),
+                        cmd<NextDay>(), cmd<RenameUser>(dealer1, std::string("Newer")),
+                        cmd<Restart>(false), cmd<LogIn>(dealer1, std::string()), cmd<Query>()});
+            EXPECT_EQ(runRow(row), "");
+        }
+}
+
+// A deal whose day store write fails or dies at each step of its pass: told
+// to nobody, and after the start the dealer's quota use, his firm's and his
+// deal query have the deal whole (its lines were on disk) or not at all.
+TEST(KorzgwKeptStateModel, ADealWhoseDayStoreWriteFailsIsToldToNobodyAndKeptWholeOrNotAtAll)
+{
+    using namespace keptmodel;
+    korztest::LibraryClock clock;
+    const std::string dealer1 = "dealer1";
+    EXPECT_EQ(runRow({cmd<StayOn>(dealer1), cmd<FaultyDeal>(2, std::string("append"), EIO),
+                      cmd<StayOn>(dealer1), cmd<FaultyDeal>(1, std::string("appendsync"), 0),
+                      cmd<StayOn>(dealer1), cmd<FaultyDeal>(3, std::string("overwrite"), EIO),
+                      cmd<Query>()}),
+              "");
 }

@@ -12,6 +12,8 @@
 #include "FolderBytes.h"
 #include "GatewayProcess.h"
 #include "GatewayTestSupport.h"
+#include "KeptQuery.h"
+#include "KorzgwDay.h"
 #include "LibraryChannels.h"
 #include "TestFiles.h"
 #include "stores/DayJournal.h"
@@ -61,6 +63,14 @@ class KorzgwStoreTest : public ::testing::Test
         const std::string answer = gw.command("for-quote 0002 A140101 01 S 3 1.19");
         EXPECT_EQ(answer.compare(0, 3, "OK "), 0) << answer;
         return answer.substr(3);
+    }
+
+    // manager1 logged in on KORZT011, with its file channel.
+    void logInManager(korztest::MsgTerminal &msg, korztest::FileTerminal &file)
+    {
+        ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
+        ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
+        ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
     }
 
     // The control trades one unit of the quote for the taker (a logged-in
@@ -242,27 +252,34 @@ TEST_F(KorzgwStoreTest, AnAnswerTheSessionFilesCannotKeepIsNotTold)
         << said;
 }
 
-// A quota declaration whose kept files were replaced only in part (the
-// trader quotas' file cannot be replaced after the dealer quotas' was) is
-// told to nobody: korzgw stops with the line naming the file, as for a day
-// store that cannot be written.
-TEST_F(KorzgwStoreTest, AQuotaDeclarationKeptOnlyInPartIsNotTold)
+// A commit of korzgw's database that cannot be synced (an I/O error at the
+// log's sync, switched on with fiu-ctrl as an operator would) is told to
+// nobody: what the disk holds is not known, and korzgw stops with the line
+// naming the database, as for a day store that cannot be written. The start
+// after it has the change or not, never a part of it: here the sync that
+// failed was the log's first, before the commit's pages, and the grant is
+// the sample's.
+TEST_F(KorzgwStoreTest, ACommitThatCannotBeSyncedIsNotTold)
 {
     korztest::LibraryClock clock;
     gw.setErrorFile(dir + "/stderr");
-    ASSERT_TRUE(gw.start(args)) << gw.error();
+    const std::string base = dir + "/faults";
+    std::vector<std::string> faulty = args;
+    faulty.insert(faulty.end(), {"--fault-control", base});
+    ASSERT_TRUE(gw.start(faulty)) << gw.error();
     korztest::MsgTerminal msg;
     korztest::FileTerminal file;
-    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
-    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
-    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    logInManager(msg, file);
     // Firm 0001 grants firm 0003 4000 (10 000 yuan) of each quota.
     std::string grant = "0003";
     for (int i = 0; i < 9; ++i)
         grant += "000000004000";
     ASSERT_EQ(file.upload("023", grant + "\r\n"), "0000");
-    const std::string traders = store + "/quotas.csv";
-    ASSERT_EQ(std::system(("mkdir -p '" + traders + "/x'").c_str()), 0);
+    ASSERT_EQ(std::system(("fiu-ctrl -f '" + base +
+                           "' -c 'enable name=store/fail/db/sync,failnum=5,onetime' " +
+                           std::to_string(gw.pid()))
+                              .c_str()),
+              0);
     const std::string notice = korztest::recordLine("0105", "023");
     ASSERT_EQ(msg.send(korzgw::RecordConverter::msgName("0105"), notice), 0);
     EXPECT_EQ(gw.exited(5000), 3);
@@ -274,17 +291,30 @@ TEST_F(KorzgwStoreTest, AQuotaDeclarationKeptOnlyInPartIsNotTold)
     file.close();
     msg.close();
     const std::string said = korztest::readFileBytes(dir + "/stderr");
-    EXPECT_EQ(said, "korzgw stops: its kept files are neither the old nor the new ones (cannot "
-                    "replace " +
-                        traders + ": Is a directory after " + store +
-                        "/dealerquotas.csv was replaced); nothing of the pass left korzgw; a "
-                        "restart goes on from what is on disk\n");
+    EXPECT_EQ(said, "korzgw stops: what its store holds is not known (the commit's sync of " +
+                        store +
+                        "/korzgw.db failed (disk I/O error (Input/output error)): the disk may "
+                        "hold it or not); nothing of the pass left korzgw; a restart goes on "
+                        "from what is on disk\n");
+    // Its log line says what is not known, not that nothing changed.
+    const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
+    const size_t line = log.find("dealer quotas of 0001 not kept: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string kept = log.substr(line, log.find('\n', line) - line);
+    EXPECT_NE(kept.find("the disk may hold the change or not"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("nothing was changed"), std::string::npos) << kept;
+    ASSERT_TRUE(gw.start(args)) << gw.error();
+    EXPECT_EQ(gw.stop(), 0);
+    EXPECT_EQ(korztest::keptQuery(store, "select q0 from dealer_quotas where firm = '0001' and "
+                                         "dealer = '0003'"),
+              "300000\n");
 }
 
-// A write of a kept table made to fail in the running korzgw, with fiu-ctrl
-// as an operator would: the change is refused with the table's refusal and
-// changes nothing; the point fails once, and the next change is kept.
-TEST_F(KorzgwStoreTest, AKeptTableTheDiskCannotTakeIsRefusedAndChangesNothing)
+// A commit of korzgw's database made to fail in the running korzgw, with
+// fiu-ctrl as an operator would: the change is refused with the table's
+// refusal and changes nothing; the point fails once, and the next change is
+// kept.
+TEST_F(KorzgwStoreTest, AChangeTheDiskCannotTakeIsRefusedAndChangesNothing)
 {
     korztest::LibraryClock clock;
     const std::string base = dir + "/faults";
@@ -299,24 +329,23 @@ TEST_F(KorzgwStoreTest, AKeptTableTheDiskCannotTakeIsRefusedAndChangesNothing)
                   0);
         return korztest::codes(msg.recv());
     };
+    const std::string ranges = "select fra, irs, fwd, opt from ranges where firm = '0001'";
     ASSERT_EQ(set("010020030040"), "0408 0000");
-    const std::string ranges = store + "/quoteranges.csv";
-    const std::string kept = korztest::readFileBytes(ranges);
+    ASSERT_EQ(korztest::keptQuery(store, ranges), "10|20|30|40\n");
     ASSERT_EQ(std::system(("fiu-ctrl -f '" + base +
-                           "' -c 'enable name=store/fail/quoteranges.csv/write,failnum=28,"
-                           "onetime' " +
+                           "' -c 'enable name=store/fail/db/write,failnum=28,onetime' " +
                            std::to_string(gw.pid()))
                               .c_str()),
               0);
     EXPECT_EQ(set("090090090090"), "0408 9002");
-    EXPECT_EQ(korztest::readFileBytes(ranges), kept);
+    EXPECT_EQ(korztest::keptQuery(store, ranges), "10|20|30|40\n");
     EXPECT_NE(korztest::readFileBytes(dir + "/korzgw.log")
-                  .find("company quote ranges of 0001 not kept: cannot write " + ranges +
-                        ".part: No space left on device"),
-              std::string::npos);
+                  .find("company quote ranges of 0001 not kept: cannot write " + store +
+                        "/korzgw.db: database or disk is full"),
+              std::string::npos)
+        << korztest::readFileBytes(dir + "/korzgw.log");
     EXPECT_EQ(set("050050050050"), "0408 0000");
-    EXPECT_NE(korztest::readFileBytes(ranges).find("050,050,050,050"), std::string::npos)
-        << korztest::readFileBytes(ranges);
+    EXPECT_EQ(korztest::keptQuery(store, ranges), "50|50|50|50\n");
 }
 
 // A second korzgw on a store in use does not start, says whose it is, and
@@ -345,25 +374,27 @@ TEST_F(KorzgwStoreTest, ASecondKorzgwOnTheSameStoreIsRefused)
 }
 
 // A start refused for a damaged day store, or for a store another korzgw
-// holds, changes no file of the store or of the data folder: the user table
-// of an earlier day is not turned to today's, the lock file still names its
+// holds, changes no file of the store or of the data folder: the users of an
+// earlier day are not turned to today's, the lock file still names its
 // holder. Once the store is whole and free, the start goes on and keeps them.
 TEST_F(KorzgwStoreTest, ARefusedStartChangesNoFile)
 {
-    ASSERT_TRUE(gw.start(args)) << gw.error();
-    ASSERT_EQ(trade(post()).compare(0, 3, "OK "), 0);
-    ASSERT_EQ(gw.stop(), 0);
-    const std::string usersFile = store + "/users.csv";
-    std::string users = korztest::readFileBytes(usersFile);
-    ASSERT_GT(users.size(), 8u);
-    users.replace(0, 8, "20000101");
-    korztest::writeFileBytes(usersFile, users);
+    {
+        // The store as korzgw left it on an earlier day.
+        korzgw::ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.storeDir = store;
+        korztest::Exchange earlier(options);
+        ASSERT_TRUE(earlier.logic().dayStore().flush());
+    }
+    korztest::writeFileBytes(store + "/korzgw.lock", "");
+    const std::string dayOfUsers = "select value from meta where key = 'day'";
+    ASSERT_EQ(korztest::keptQuery(store, dayOfUsers), "20260305\n");
     const std::string day = store + "/day.store";
     const std::string whole = korztest::readFileBytes(day);
     std::string damaged = whole;
     damaged[whole.size() / 2] ^= 0x01;
     const std::string lock = store + "/korzgw.lock";
-
     struct Case {
         const char *what;
         std::string dayStore;
@@ -400,9 +431,9 @@ TEST_F(KorzgwStoreTest, ARefusedStartChangesNoFile)
 
     korztest::writeFileBytes(day, whole);
     ASSERT_TRUE(gw.start(args)) << gw.error();
-    EXPECT_NE(korztest::readFileBytes(usersFile).substr(0, 8), "20000101");
     EXPECT_EQ(korztest::readFileBytes(lock), std::to_string(gw.pid()) + "\n");
     EXPECT_EQ(gw.stop(), 0);
+    EXPECT_NE(korztest::keptQuery(store, dayOfUsers), "20260305\n");
 }
 
 // A day store with a line taken out stops korzgw's start, naming the file,
@@ -484,37 +515,60 @@ TEST_F(KorzgwStoreTest, ADayStorePutBackStopsTheStartUntilItIsTakenAsItIs)
     EXPECT_EQ(gw.stop(), 0);
 }
 
-// A table korzgw keeps that it cannot read (a file of one line that is no
-// header, "a line of text,") stops the start naming the file and the line,
-// with what to do, and changes nothing: it is never started over empty and
-// written back so. Removed on purpose, the sample's is taken in its place:
-// 0001's FRA suspended list is 0003 again.
-TEST_F(KorzgwStoreTest, AKeptTableKorzgwCannotReadStopsTheStartByName)
+// korzgw's database damaged while korzgw was stopped (a byte of a page
+// changed, the file cut short) stops the start naming the file and what is
+// wrong, with what to do, and changes nothing: nothing is repaired by
+// guess, nothing started over empty. Moved away on purpose, the sample's is
+// taken in its place: 0001's FRA suspended list is 0003 again.
+TEST_F(KorzgwStoreTest, ADamagedDatabaseStopsTheStartByName)
 {
     korztest::LibraryClock clock;
     ASSERT_TRUE(gw.start(args)) << gw.error();
+    korztest::MsgTerminal msg;
+    korztest::FileTerminal file;
+    logInManager(msg, file);
+    ASSERT_EQ(file.upload("026", "0004\r\n"), "0000");
+    ASSERT_EQ(
+        msg.send(korzgw::RecordConverter::msgName("0105"), korztest::recordLine("0105", "026")), 0);
+    ASSERT_EQ(korztest::codes(msg.recv()).substr(0, 9), "0106 0000");
+    file.close();
+    msg.close();
     ASSERT_EQ(gw.stop(), 0);
-    for (const char *table : {"suspended.csv", "quoteranges.csv"}) {
-        SCOPED_TRACE(table);
-        const std::string path = store + "/" + table;
-        korztest::writeFileBytes(path, "a line of text,\n");
+    const std::string db = store + "/korzgw.db", whole = korztest::readFileBytes(db);
+    ASSERT_GT(whole.size(), 8192u);
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *said;
+    };
+    std::string salted = whole, cut = whole.substr(0, whole.size() - 4096);
+    salted[whole.size() - 4096 + 100] ^= 0x20;
+    const Case cases[] = {
+        {"a byte of its last page changed", salted,
+         "does not hold what korzgw wrote there (the page's checksum differs)"},
+        {"cut short by a page", cut, "its structure is damaged"},
+        {"not a database", std::string(8192, 'x'), "file is not a database"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        korztest::writeFileBytes(db, c.bytes);
         const auto before = folderBytes(store);
         EXPECT_FALSE(gw.start(args));
         EXPECT_EQ(gw.stop(), 1);
         EXPECT_EQ(folderBytes(store), before);
         const std::string log = korztest::readFileBytes(dir + "/korzgw.log");
-        EXPECT_NE(log.find("cannot start: the kept table " + path +
-                           " cannot be read (line 1 is not the table's header: it names no "
-                           "column firm); nothing was changed. Look for what made it so; to "
-                           "start all the same, remove " +
-                           path + " on purpose"),
+        const std::string refused = "cannot start: cannot use the database " + db + ": ";
+        const size_t at = log.rfind(refused);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find(c.said, at), std::string::npos) << log.substr(at);
+        EXPECT_NE(log.find("; nothing was changed. korzgw refuses a damaged database and repairs "
+                           "nothing by guess",
+                           at),
                   std::string::npos)
-            << log;
-        ASSERT_EQ(std::remove(path.c_str()), 0);
+            << log.substr(at);
     }
+    ASSERT_EQ(std::system(("mv '" + db + "' '" + dir + "/damaged.db'").c_str()), 0);
     ASSERT_TRUE(gw.start(args)) << gw.error();
-    korztest::MsgTerminal msg;
-    korztest::FileTerminal file;
     ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
     ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
     ASSERT_EQ(msg.logIn("dealer1", "pass1111", "0001").compare(0, 9, "0202 0000"), 0);
@@ -773,9 +827,7 @@ TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
     ASSERT_EQ(trade(post()).size(), 15u);
     korztest::MsgTerminal msg;
     korztest::FileTerminal file;
-    ASSERT_EQ(msg.open("KORZT011", dir + "/lib", gw.port()), 0);
-    ASSERT_TRUE(file.open("KORZT013", dir + "/lib", gw.filePort()));
-    ASSERT_EQ(msg.logIn("manager1", "boss1111", "0001").compare(0, 9, "0202 0000"), 0);
+    logInManager(msg, file);
     ASSERT_EQ(file.upload("U01", "manager1's profile"), "0000");
     std::string grant = "0003";
     for (int i = 0; i < 9; ++i)
@@ -788,9 +840,8 @@ TEST_F(KorzgwStoreTest, EveryFileKorzgwKeepsIsItsOwnWhateverTheUmask)
     msg.close();
     ASSERT_EQ(gw.stop(), 0);
     const auto kept = folderBytes(store);
-    for (const char *name :
-         {"users.csv", "quotas.csv", "dealerquotas.csv", "profiles/manager1.tar.gz", "day.store",
-          "day.mark", "korzgw.lock", "FIX.4.3-korzMsgSvr-KORZT011.session", "profiles/"})
+    for (const char *name : {"korzgw.db", "day.store", "day.mark", "korzgw.lock",
+                             "FIX.4.3-korzMsgSvr-KORZT011.session"})
         EXPECT_TRUE(kept.count(name)) << name;
     for (const auto &f : kept) {
         struct stat st;

@@ -1,4 +1,5 @@
 #include "exchange/QuotaBook.h"
+#include "FaultPoints.h"
 #include "FileSizeLimit.h"
 #include "FixedWidth.h"
 #include "GatewayTestSupport.h"
@@ -351,11 +352,8 @@ TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
                 declare("020", "000110009" + korztest::pad("nobody", 18) + quotas(raised) + "\r\n"),
                 result("0000", "020", "00001"));
         }
-        if (c.unkept) {
-            const std::string kept = store + "/quotas.csv";
-            ASSERT_EQ(std::system(("rm -f '" + kept + "' && mkdir -p '" + kept + "/x'").c_str()),
-                      0);
-        }
+        if (c.unkept)
+            ASSERT_TRUE(korztest::failOnceHere("store/fail/db/write", ENOSPC));
         if (c.upload) {
             EXPECT_EQ(catalog->upload("020", who, line), FileStatus::Ok) << c.name;
         }
@@ -368,49 +366,28 @@ TEST_F(QuotaBookTest, EveryDeclarationLeavesItsOwnResultFile)
     }
 }
 
-// A declaration the disk cannot take whole changes nothing there: with room
-// for the dealer quotas' file but not for the trader quotas' (forty more
-// traders make it the longer one here), it is refused (9002), neither kept
-// file changed, and a restart does not have it either. One whose files were
-// replaced only in part (the trader quotas' file a folder now) is refused
-// too, and the store is torn: korzgw stops on it.
-TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothingOnDisk)
+// A declaration whose commit the disk cannot take changes nothing: refused
+// (9002), korzgw's quotas as they were, and a restart does not have it
+// either. One whose commit could not be synced is refused too, and the store
+// is torn: what the disk holds is not known, and korzgw stops on it.
+TEST_F(QuotaBookTest, ARefusedDeclarationChangesNothing)
 {
-    data.reset(new GatewayData);
-    std::string error;
-    ASSERT_TRUE(data->load(korztest::kSampleDataDir + "/gateway", error)) << error;
-    for (int i = 0; i < 40; ++i) {
-        GatewayUser u{"extra" + std::to_string(i), "pw", "0002", false, 'N', "15"};
-        u.userNumber = std::to_string(21000 + i);
-        u.quotas.assign(9, "100000");
-        data->addUser(u);
-    }
-    start();
     login("manager1", "boss1111");
     ASSERT_EQ(declare("023", "0003" + quotas({400000}) + "\r\n"), result("0000", "023", "00000"));
-    const std::string dealers = store + "/dealerquotas.csv", traders = store + "/quotas.csv";
-    const std::string keptDealers = korztest::readFileBytes(dealers);
-    const std::string keptTraders = korztest::readFileBytes(traders);
-    ASSERT_LT(keptDealers.size() + 100, keptTraders.size());
-    {
-        korztest::FileSizeLimit disk(keptDealers.size() + 50);
-        ASSERT_TRUE(disk.ok());
-        EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"),
-                  result("9002", "023", "00000"));
-    }
-    EXPECT_EQ(korztest::readFileBytes(dealers), keptDealers);
-    EXPECT_EQ(korztest::readFileBytes(traders), keptTraders);
-    for (const std::string &part : {dealers + ".part", traders + ".part"})
-        EXPECT_NE(::access(part.c_str(), F_OK), 0) << part;
+    ASSERT_TRUE(korztest::failOnceHere("store/fail/db/write", ENOSPC));
+    EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"), result("9002", "023", "00000"));
     EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
     EXPECT_EQ(korzgw::tornStore(store), "");
     start();
     EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
 
     login("manager1", "boss1111");
-    ASSERT_EQ(std::system(("rm -f '" + traders + "' && mkdir -p '" + traders + "/x'").c_str()), 0);
+    ASSERT_TRUE(korztest::failOnceHere("store/fail/db/sync", EIO));
     EXPECT_EQ(declare("023", "0003" + quotas({300000}) + "\r\n"), result("9002", "023", "00000"));
-    const std::string torn = "cannot replace " + traders + ": Is a directory";
+    EXPECT_EQ(exchange->quotas().dealerQuotas("0001", "0003")[0], 400000);
+    const std::string torn = "the commit's sync of " + store + "/korzgw.db failed";
     EXPECT_EQ(korzgw::tornStore(store).compare(0, torn.size(), torn), 0)
         << korzgw::tornStore(store);
+    // Nothing more is written there.
+    EXPECT_EQ(declare("023", "0003" + quotas({200000}) + "\r\n"), result("9002", "023", "00000"));
 }

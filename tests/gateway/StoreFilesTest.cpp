@@ -14,6 +14,7 @@
 #include "stores/FileCatalog.h"
 #include "stores/GatewayIo.h"
 #include "stores/GatewayLog.h"
+#include "stores/KeptTables.h"
 #include "stores/RecordConverter.h"
 #include "stores/StoreLock.h"
 #include "transport/FixMessageServer.h"
@@ -42,6 +43,11 @@ namespace
 
 // Nothing korzgw reads may hold a case.
 using korztest::Watchdog;
+
+// A store as the korzgw of kept tables left it after a day's work: its user
+// table (an ID added, one removed), trader and dealer quotas, suspended
+// lists, company ranges and stored profiles.
+const std::string kOlderStore = std::string(KORZ_SOURCE_DIR) + "/tests/gateway/data/older-store";
 
 using korztest::folderBytes;
 
@@ -215,7 +221,7 @@ class StoreFilesTest : public ::testing::Test
 };
 
 // What korzgw makes of a name of its store with a kind planted there.
-enum class Planted { Refused, MadeFresh, LeftAsItIs };
+enum class Planted { Refused, MadeFresh, LeftAsItIs, TakenOver };
 
 Planted expected(const StoreName &name, const Kind &kind)
 {
@@ -225,12 +231,17 @@ Planted expected(const StoreName &name, const Kind &kind)
         // A folder cannot go: the write that needs its name fails.
         return folder ? Planted::Refused : Planted::MadeFresh;
     case StoreUse::Aside:
-    case StoreUse::Removed:
-        // Only a day store set aside, or a user removed, takes its name.
+    case StoreUse::TakenOver:
+        // Only a day store set aside, or an older store taken over, takes
+        // its name.
         return Planted::LeftAsItIs;
+    case StoreUse::OlderFile:
+        // Whatever it is, it is an older store's: moved aside with its
+        // tables, never opened.
+        return Planted::TakenOver;
     case StoreUse::Folder:
-        // A folder is what korzgw keeps there.
-        return folder ? Planted::MadeFresh : Planted::Refused;
+        // An older store's profiles, taken over; only a folder is that.
+        return folder ? Planted::TakenOver : Planted::Refused;
     default:
         return Planted::Refused;
     }
@@ -280,13 +291,22 @@ TEST_P(EveryStoreName, IsRefusedByNameOrMadeFreshAndNothingOutsideChanges)
         case Planted::MadeFresh:
             EXPECT_TRUE(run.started) << run.said;
             EXPECT_FALSE(names(run.said, path)) << run.said;
-            if (name.use == StoreUse::Folder)
-                EXPECT_TRUE(there && S_ISDIR(now.st_mode) &&
-                            folderBytes(path).count("dealer1.tar.gz"))
-                    << run.said;
-            else
-                EXPECT_TRUE(!there || (S_ISREG(now.st_mode) && now.st_nlink == 1)) << run.said;
+            EXPECT_TRUE(!there || (S_ISREG(now.st_mode) && now.st_nlink == 1)) << run.said;
             break;
+        case Planted::TakenOver: {
+            // Moved whole into the folder of the older store's files.
+            EXPECT_TRUE(run.started) << run.said;
+            EXPECT_FALSE(there) << run.said;
+            std::string folder;
+            for (const auto &f : folderBytes(store))
+                if (f.first.compare(0, 13, "older-tables-") == 0)
+                    folder = f.first.substr(0, f.first.find('/'));
+            struct stat moved;
+            ASSERT_EQ(::lstat((store + "/" + folder + "/" + relative).c_str(), &moved), 0)
+                << run.said;
+            EXPECT_EQ(moved.st_ino, planted.st_ino);
+            break;
+        }
         case Planted::LeftAsItIs:
             EXPECT_TRUE(run.started) << run.said;
             ASSERT_TRUE(there);
@@ -549,13 +569,21 @@ class EveryKeptTable : public StoreFilesTest, public ::testing::WithParamInterfa
 {
 };
 
-// Every table korzgw keeps, as a day left it, with content korzgw cannot
-// read: the start stops naming it, with what to do, and nothing in the store
-// changes; it is never started over empty.
+// Every table korzgw reads of its store, with content korzgw cannot read:
+// the day store as a day left it, an older store's tables as that korzgw
+// left them (tests/gateway/data/older-store) before korzgw's database takes
+// them over. The start stops naming it, with what to do, and nothing in the
+// store changes; it is never started over empty.
 TEST_P(EveryKeptTable, WithContentKorzgwCannotReadStopsTheStartByName)
 {
     const std::string path = store + "/" + GetParam().name, kept = dir + "/kept";
-    ASSERT_TRUE(korzgwDay().started);
+    if (std::string(GetParam().name) == "day.store")
+        ASSERT_TRUE(korzgwDay().started);
+    else
+        ASSERT_EQ(std::system(("cp -r '" + kOlderStore + "' '" + store + "' && touch '" + store +
+                               "/korzgw.lock'")
+                                  .c_str()),
+                  0);
     const std::string whole = korztest::readFileBytes(path);
     ASSERT_FALSE(whole.empty());
     ASSERT_EQ(std::system(("cp -a '" + store + "' '" + kept + "'").c_str()), 0);
@@ -746,13 +774,12 @@ TEST_F(StoreFilesTest, ASessionTimeQuickFixCannotReadIsRefusedByName)
 
 } // namespace
 
-// A user's removal takes every file of korzgw's store that names him (the
-// store's own list: a table's user column, a name with USER): dealer1, with a
-// stored profile and kept quotas, deleted from the next day. Once the day
-// turns, by "nextday" or by a start on a later date, no kept table names
-// him, his profile is set aside and never served again, and korzgw starts
-// on the store as it left it.
-TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
+// A user's removal is his status, never an absence: dealer1, with a stored
+// profile and kept quotas, deleted from the next day. Once the day turns, by
+// "nextday" or by a start on a later date, he is no user, korzgw serves his
+// profile to no one, and its database still holds his profile and quotas
+// under his number, where no later person of his ID reaches them.
+TEST_F(StoreFilesTest, AUsersRemovalKeepsWhatIsHisUnderHisNumber)
 {
     ASSERT_TRUE(korzgwDay().started);
     const std::string kept = dir + "/kept";
@@ -787,34 +814,121 @@ TEST_F(StoreFilesTest, AUsersRemovalTakesEveryFileOfTheStoreThatNamesHim)
             if (!atStart)
                 ASSERT_GE(exchange.users().nextDay(sent, error), 0) << error;
         }
-        ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
-        ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;
-        EXPECT_EQ(restarted.logic().data().findUser("dealer1"), nullptr);
-        EXPECT_EQ(restarted.catalog().download(FileCatalog::profileCode(), "dealer1", bytes),
-                  FileStatus::NoProfile);
-        size_t walked = 0;
-        for (const StoreName &name : storeNames()) {
-            const std::string path = store + "/" + replaced(name.name, "USER", "dealer1");
-            if (name.userColumn) {
-                ++walked;
-                TableLines t(korztest::readFileBytes(path));
-                ASSERT_LT(t.header, t.lines.size()) << name.name;
-                const std::vector<std::string> header = t.fields(t.header);
-                const size_t column = size_t(
-                    std::find(header.begin(), header.end(), name.userColumn) - header.begin());
-                ASSERT_LT(column, header.size()) << name.name;
-                for (size_t line = t.header + 1; line < t.lines.size(); ++line)
-                    EXPECT_NE(t.fields(line)[column], "dealer1") << name.name;
-            } else if (std::string(name.name).find("USER") != std::string::npos) {
-                ++walked;
-                struct stat st;
-                const bool there = ::lstat(path.c_str(), &st) == 0;
-                if (name.use == StoreUse::Removed)
-                    EXPECT_EQ(korztest::readFileBytes(path), "dealer1's profile");
-                else
-                    EXPECT_FALSE(there) << path;
-            }
+        {
+            ExchangeAssembly restarted(build(atStart ? 6 : 5, said));
+            ASSERT_TRUE(restarted.build(error)) << error << "\n" << said;
+            EXPECT_EQ(restarted.logic().data().findUser("dealer1"), nullptr);
+            EXPECT_EQ(restarted.catalog().download(FileCatalog::profileCode(), "dealer1", bytes),
+                      FileStatus::NoProfile);
         }
-        EXPECT_GE(walked, 4u);
+        KeptTables kept(store);
+        KeptState state;
+        ASSERT_TRUE(kept.open(state, error)) << error;
+        ASSERT_EQ(state.removed.size(), 1u);
+        const GatewayUser &removed = state.removed.front();
+        EXPECT_EQ(removed.id + " " + removed.userNumber, "dealer1 10001");
+        EXPECT_EQ(removed.quotas.size(), kQuotaCount);
+        bool there = false;
+        ASSERT_TRUE(kept.profile(personOf(removed), bytes, there, error)) << error;
+        EXPECT_EQ(bytes, "dealer1's profile");
+        for (const GatewayUser &u : state.users)
+            EXPECT_NE(u.id, "dealer1");
     }
+}
+
+// A store of the older form (tests/gateway/data/older-store: an ID added,
+// one removed, quotas, lists, ranges and profiles) is taken over once: the
+// database holds all it kept, for the persons it numbered, and its files are
+// set aside in a folder of their own; the next start takes nothing over.
+// One of them found beside the database again goes into that folder (a
+// takeover's move cut short) when its place there is free; otherwise the
+// store holds both forms, and the start is refused by name.
+TEST_F(StoreFilesTest, AnOlderStoreIsTakenOverOnceWithAllItKept)
+{
+    ASSERT_EQ(std::system(("cp -r '" + kOlderStore + "' '" + store + "' && touch '" + store +
+                           "/korzgw.lock'")
+                              .c_str()),
+              0);
+    const auto build = [this](std::string &said) {
+        ExchangeOptions options =
+            korztest::exchangeOptions([] { return korztest::onDay(5, 9, 30); });
+        options.dataDir = data;
+        options.storeDir = store;
+        options.log = [&said](const std::string &line) { said += line + "\n"; };
+        return options;
+    };
+    std::string said, error, bytes;
+    std::string folder;
+    {
+        ExchangeAssembly exchange(build(said));
+        ASSERT_TRUE(exchange.build(error)) << error << "\n" << said;
+        EXPECT_NE(said.find("korzgw's database " + store +
+                            "/korzgw.db took over the older store's tables and 2 stored profiles"),
+                  std::string::npos)
+            << said;
+        for (const auto &f : folderBytes(store))
+            if (f.first.compare(0, 13, "older-tables-") == 0)
+                folder = f.first.substr(0, f.first.find('/'));
+        ASSERT_FALSE(folder.empty()) << said;
+        for (const auto &f : folderBytes(kOlderStore)) {
+            EXPECT_FALSE(folderBytes(store).count(f.first)) << f.first;
+            EXPECT_EQ(korztest::readFileBytes(store + "/" + folder + "/" + f.first), f.second)
+                << f.first;
+        }
+        const GatewayData &users = exchange.logic().data();
+        ASSERT_NE(users.findUser("vic1"), nullptr);
+        EXPECT_EQ(users.findUser("vic1")->userNumber, "10004");
+        EXPECT_EQ(users.findUser("newuser"), nullptr);
+        ASSERT_NE(users.findUser("dealer1"), nullptr);
+        EXPECT_EQ(users.findUser("dealer1")->quotas,
+                  std::vector<std::string>(kQuotaCount, "123456"));
+        EXPECT_EQ(exchange.quotas().dealerQuotas("0001", "0003")[0], 4000);
+        EXPECT_EQ(exchange.suspended().list("0001", "FRA"),
+                  (std::vector<std::string>{"0003", "0004"}));
+        EXPECT_EQ(exchange.ranges().ranges("0001"), (FirmRanges{5, 3, 10, 20}));
+        FileCatalog &catalog = exchange.catalog();
+        EXPECT_EQ(catalog.download(FileCatalog::profileCode(), "dealer1", bytes), FileStatus::Ok);
+        EXPECT_EQ(bytes, "dealer1's profile");
+        EXPECT_EQ(catalog.download(FileCatalog::profileCode(), "manager1", bytes), FileStatus::Ok);
+        EXPECT_EQ(bytes, "manager1's profile");
+        // The numbers go on after the highest the older store gave.
+        const auto send = [&exchange](const std::string &record) {
+            return exchange.logic().receive("KORZT011", record);
+        };
+        send("0201VQR     0930000000manager1boss1111000102100");
+        const auto out = send("0401000000070930150000" + std::string(5, ' ') + "amy     " +
+                              "pw1     " + "0001" + std::string(30, ' ') + "02 " + "2345      " +
+                              std::string(5, ' ') + "0000000015AA00000I");
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].record.substr(18, 4), "0000") << out[0].record;
+        ASSERT_NE(users.findUser("amy"), nullptr);
+        EXPECT_EQ(users.findUser("amy")->userNumber, "10005");
+    }
+    said.clear();
+    {
+        // Its quota table found beside the database again: it goes into the
+        // folder, nothing is taken over again.
+        ASSERT_EQ(std::rename((store + "/" + folder + "/quotas.csv").c_str(),
+                              (store + "/quotas.csv").c_str()),
+                  0);
+        ExchangeAssembly exchange(build(said));
+        ASSERT_TRUE(exchange.build(error)) << error << "\n" << said;
+        EXPECT_EQ(said.find("took over"), std::string::npos) << said;
+        EXPECT_NE(said.find("the older store's quotas.csv set aside in " + store + "/" + folder),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(folderBytes(store + "/" + folder).count("quotas.csv"));
+        EXPECT_NE(exchange.logic().data().findUser("amy"), nullptr);
+    }
+    // One whose place in the folder is taken: both forms, refused by name.
+    korztest::writeFileBytes(store + "/users.csv",
+                             korztest::readFileBytes(kOlderStore + "/users.csv"));
+    const auto before = folderBytes(store);
+    ExchangeAssembly exchange(build(said));
+    EXPECT_FALSE(exchange.build(error));
+    EXPECT_NE(error.find("the store " + store + " holds both korzgw's database " + store +
+                         "/korzgw.db and an older store's users.csv; nothing was changed"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(folderBytes(store), before);
 }

@@ -24,8 +24,14 @@ class SuspendedListsTest : public ::testing::Test
     void SetUp() override
     {
         store = korztest::tempDir();
+        start();
+    }
+    // korzgw's exchange on the store, as a start makes it.
+    void start()
+    {
         ExchangeOptions options = korztest::exchangeOptions(&korztest::nineThirty);
         options.storeDir = store;
+        exchange.reset();
         exchange.reset(new korztest::Exchange(options));
         logic = &exchange->logic();
         converter = &exchange->converter();
@@ -37,15 +43,10 @@ class SuspendedListsTest : public ::testing::Test
     }
     void TearDown() override
     {
+        exchange.reset();
         std::string cmd = "rm -rf '" + store + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
-    std::unique_ptr<SuspendedLists> makeLists()
-    {
-        return std::unique_ptr<SuspendedLists>(
-            new SuspendedLists(logic->data(), store + "/suspended.csv"));
-    }
-    static std::string sample() { return kSampleDataDir + "/gateway/suspended.csv"; }
 
     std::vector<std::string> send(const std::string &record)
     {
@@ -160,11 +161,9 @@ TEST_F(SuspendedListsTest, AnUploadIsJudgedOnceAndTheListOutlivesARestart)
     // Another firm's lists are its own.
     EXPECT_EQ(lists->list("0002", "FOR"), std::vector<std::string>());
 
-    std::unique_ptr<SuspendedLists> again = makeLists();
-    std::string error;
-    ASSERT_TRUE(again->load(sample(), error)) << error;
-    EXPECT_EQ(again->list("0001", "FOR"), (std::vector<std::string>{"0002", "0005"}));
-    EXPECT_EQ(again->list("0002", "FRA"), (std::vector<std::string>{"0003", "0004"}));
+    start();
+    EXPECT_EQ(lists->list("0001", "FOR"), (std::vector<std::string>{"0002", "0005"}));
+    EXPECT_EQ(lists->list("0002", "FRA"), (std::vector<std::string>{"0003", "0004"}));
 }
 
 TEST_F(SuspendedListsTest, FailMakesEachAnswerRefuse)
@@ -197,9 +196,9 @@ TEST_F(SuspendedListsTest, ASampleNamingWhatIsNotThereIsRefused)
     for (const auto &c : cases) {
         const std::string path = store + "/sample.csv";
         std::ofstream(path) << "firm,product,dealers\n" << c.row << "\n";
-        SuspendedLists l(logic->data(), "");
+        SuspendedLists l(logic->data(), nullptr);
         std::string error;
-        EXPECT_FALSE(l.load(path, error)) << c.row;
+        EXPECT_FALSE(l.load(path, KeptSource(), error)) << c.row;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

@@ -4,7 +4,7 @@
 // long as they run. Two `./run.sh --another-client --data-dir ...` started
 // two seconds apart both took KORZT02 (their locks lay in their own
 // folders), and the second login failed with "FIX 無法連線：非法 IP".
-#include "FreePort.h"
+#include "RefusingPort.h"
 #include "TestFiles.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
@@ -45,10 +46,12 @@ class ScriptClient
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CONTROL_PORT", QString::fromStdString(portTag + s.port));
+        // Ports nobody listens on, held while the client lives: no other
+        // test takes them meanwhile.
         env.insert("MSG_PORT",
-                   QString::fromStdString(s.msgPort.empty() ? std::to_string(loopbackFreePort())
+                   QString::fromStdString(s.msgPort.empty() ? std::to_string(msgPort_.port())
                                                             : s.msgPort));
-        env.insert("FILE_PORT", QString::number(loopbackFreePort()));
+        env.insert("FILE_PORT", QString::number(filePort_.port()));
         env.insert("USERS", QString::fromStdString(users));
         env.insert("GIVEN_DIR", QString::fromStdString(s.dataDir));
         env.insert("DATA_DIR",
@@ -85,6 +88,7 @@ class ScriptClient
     }
 
   private:
+    korztest::RefusingPort msgPort_, filePort_;
     QProcess process_;
 };
 
