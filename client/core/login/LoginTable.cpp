@@ -117,6 +117,9 @@ void LoginTable::GrainRcvLoginData(const std::string &FileName)
     s_.Login().RequestUserQuota();
     appLog("GrainRcvLoginData", 0);
     LoadLoginTable(FileName);
+    // Before the dealer groups and ranges are read from the user folder: whose
+    // it is is known only now.
+    s_.Login().PersonRead();
     ExtractBrokerList(tableDir() + "plixBrokerList");
     LoadDealerLists(tableDir() + "plixBrokerList");
     BuildGroupData();

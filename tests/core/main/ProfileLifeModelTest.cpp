@@ -265,15 +265,41 @@ struct Dies : Cmd {
     void show(std::ostream &os) const override { os << "the program dies"; }
 };
 
+bool numberGiven(const Model &m, const std::string &number)
+{
+    const std::vector<std::string> &given = m.korzgw.numbers;
+    return std::find(given.begin(), given.end(), number) != given.end();
+}
+
 // korzgw removes the user and a manager adds another person under his ID:
-// korzgw holds no copy for the new one.
+// korzgw gives him a number of his own (any the login table's five digits
+// hold, never one given before) and holds no copy for him.
 struct AnotherPerson : Cmd {
-    void checkPreconditions(const Model &m) const override { RC_PRE(!m.run.loggedIn); }
+    std::string number;
+    explicit AnotherPerson(const Model &m)
+        : number(*rc::gen::suchThat(
+              rc::gen::weightedOneOf<std::string>(
+                  {{1, rc::gen::element<std::string>("00000", "99999", "00002")},
+                   {2, rc::gen::map(rc::gen::inRange(0, 100000),
+                                    [](int n) {
+                                        char text[8];
+                                        std::snprintf(text, sizeof text, "%05d", n);
+                                        return std::string(text);
+                                    })}}),
+              [&m](const std::string &n) { return !numberGiven(m, n); }))
+    {
+    }
+    explicit AnotherPerson(std::string n) : number(std::move(n)) {}
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(!m.run.loggedIn && !numberGiven(m, number));
+    }
     void apply(Model &m) const override
     {
         m.korzgw.stored.reset();
         m.korzgw.damaged = false;
-        ++m.korzgw.person;
+        m.korzgw.numbers.push_back(number);
+        m.korzgw.person = int(m.korzgw.numbers.size()) - 1;
         m.told.clear();
     }
     void run(const Model &m, Life &life) const override
@@ -281,9 +307,38 @@ struct AnotherPerson : Cmd {
         runAndCompare(*this, m, life, [&] {
             std::lock_guard<std::mutex> g(life.korzgw.lock);
             life.korzgw.stored.reset();
+            life.korzgw.userNumber = number;
         });
     }
-    void show(std::ostream &os) const override { os << "another person under the ID"; }
+    void show(std::ostream &os) const override
+    {
+        os << "another person under the ID (number " << number << ")";
+    }
+};
+
+// A folder as an earlier version left it: no person recorded beside it.
+struct EarlierVersion : Cmd {
+    int p;
+    EarlierVersion() : p(*rc::gen::inRange(0, 2)) {}
+    explicit EarlierVersion(int place) : p(place) {}
+    void checkPreconditions(const Model &m) const override
+    {
+        RC_PRE(m.run.place != p && m.place[p].worker.has_value());
+    }
+    void apply(Model &m) const override
+    {
+        m.place[p].worker.reset();
+        m.told.clear();
+    }
+    void run(const Model &m, Life &life) const override
+    {
+        runAndCompare(*this, m, life,
+                      [&] { ::unlink((life.root(p) + "UpLoad/" + User + ".person").c_str()); });
+    }
+    void show(std::ostream &os) const override
+    {
+        os << (p ? "B" : "A") << "'s folder as an earlier version left it";
+    }
 };
 
 // korzgw's stored copy is damaged: cut, empty, or every file one folder down.
@@ -353,7 +408,7 @@ rc::Gen<std::shared_ptr<const Cmd>> next(const Model &m)
     using rc::state::gen::execOneOfWithArgs;
     if (m.run.place < 0)
         return execOneOfWithArgs<StartOn, StartOn, StartOn, AnotherPerson, KorzgwDamages,
-                                 TimePasses>()(m);
+                                 TimePasses, EarlierVersion>()(m);
     if (!m.run.loggedIn)
         return execOneOfWithArgs<LogIn, LogIn, LogIn, Close, Dies, AnotherPerson>()(m);
     return execOneOfWithArgs<WriteGroupIni, WriteGroupIni, SaveGroup, LogOut, LogOut, LogOut, Close,
@@ -434,7 +489,7 @@ TEST(ProfileLife, TheSequencesThatFoundAFaultEndAsPredicted)
           step<LogOut>(Up::Store), step<Dies>(), step<StartOn>(1), step<LogIn>(Down::Send)}},
         {"another person under the ID logs in on the old one's folder",
          {step<StartOn>(0), step<LogIn>(Down::Send), step<SaveGroup>(), step<LogOut>(Up::Store),
-          step<AnotherPerson>(), step<LogIn>(Down::Send), step<LogOut>(Up::Store)}},
+          step<AnotherPerson>("00002"), step<LogIn>(Down::Send), step<LogOut>(Up::Store)}},
         {"a new dealer's window group set aside stays nowhere behind",
          {step<StartOn>(0), step<LogIn>(Down::Refuse4), step<SaveGroup>(), step<Dies>(),
           step<StartOn>(0), step<LogIn>(Down::Send), step<LogOut>(Up::Store)}},

@@ -76,14 +76,14 @@ class RoundTripRows : public ::testing::Test
     }
     // A login whose download korzgw answers with Status (its copy Members
     // at the archive's place when given).
-    bool logIn(int Status, const Files *Members = nullptr)
+    bool logIn(int Status, const Files *Members = nullptr, const std::string &Person = "00001")
     {
         trip = ProfileTrip();
         trip.LoggingIn(places);
         ::unlink(places.Archive.c_str());
         if (Members)
             writeTar(places.Archive, *Members);
-        return trip.Downloaded(Status);
+        return trip.Downloaded(Status, Person);
     }
     // The folder as korzgw confirmed it at a logout.
     void agreed(const Files &files)
@@ -101,7 +101,7 @@ class RoundTripRows : public ::testing::Test
     void newDealer()
     {
         QDir(QString::fromStdString(ap->GetUsersDir())).removeRecursively();
-        for (const char *mark : {"dealer1.changed", "dealer1.synced"})
+        for (const char *mark : {"dealer1.changed", "dealer1.synced", "dealer1.person"})
             ::unlink((ap->GetUpLoadDir() + mark).c_str());
     }
     bool marked() const
