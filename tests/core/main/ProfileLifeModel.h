@@ -113,8 +113,9 @@ struct Model {
     Place place[2];
     Korzgw korzgw;
     Session run;
-    int seconds = 0; // since 2026-03-02 09:30:00
-    int next = 1;    // the next write's number
+    int lastPlace = -1; // where the last program started
+    int seconds = 0;    // since 2026-03-02 09:30:00
+    int next = 1;       // the next write's number
     std::vector<Told> told;
 };
 
@@ -333,11 +334,16 @@ class Predict
             p_.staged.reset();
             p_.old.reset();
         }
-        // The marks as the login finds them.
+        // The marks as the login finds them. Unmarked, a folder that holds
+        // other than it agreed with keeps it (its mark could not be
+        // written), unless all it holds is Group.ini (what a login copies,
+        // unmarked, into a folder that lost its files).
         const Content content = p_.user ? contentOf(*p_.user) : Content();
         const std::optional<Record> &r = p_.record;
-        const bool keep = !content.empty() && (p_.marked ? !r || content != r->folder || !r->host
-                                                         : r && content != r->folder);
+        const bool onlyGroupIni = content.size() == 1 && content.count("Group.ini");
+        const bool keep =
+            !content.empty() && (p_.marked ? !r || content != r->folder || !r->host
+                                           : r && content != r->folder && !onlyGroupIni);
         s_.changed = keep;
         if (!keep)
             p_.marked = false;
