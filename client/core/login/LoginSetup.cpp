@@ -379,9 +379,11 @@ void LoginSetup::ProcessUserProfile(int Status)
     if (s_.State.Profile.Downloaded(Status, UserData ? trimText(UserData->UserNumber) : ""))
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
     s_.State.ProfileStatus = Status;
-    // The folder as this login leaves it: its window groups.
+    // The folder as this login leaves it: its window groups, and the window
+    // that kept waiting for it.
     if (plixAP && !plixAP->UserDir.empty())
         s_.Port.LoadWindowGroups(plixAP->UserDir + "VQRSETUP.ini");
+    s_.Port.EnableMenu("N5", true);
 }
 
 void LoginSetup::ProcessHeldProfile()

@@ -345,6 +345,10 @@ void LoginTable::EnableLimitedMenus()
         port.EnableMenu(menus.first, true);
         port.EnableMenu(menus.second, true);
     }
+    // The bond market board keeps its settings in the user folder: not before
+    // the login has weighed the folder (whose it is comes with the login
+    // table).
+    port.EnableMenu("N5", s_.State.Profile.Weighed());
 }
 
 void LoginTable::LoadRateIndexFile()

@@ -53,6 +53,9 @@ class ProfileTrip
     // for (Status 0 or less: stored); under way until it comes.
     void DefaultUploaded(int Status);
     bool DefaultUploading() const { return defaultUploading_; }
+    // Whether this login has weighed the folder (its download and the person
+    // came); until then nothing of the folder is used or sent.
+    bool Weighed() const { return weighed_; }
 
     // The login could not fill the folder from the host's copy: it goes up
     // only with the dealer's own changes.

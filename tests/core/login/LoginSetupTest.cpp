@@ -189,6 +189,9 @@ TEST_F(Login, BaseDataIsUnpackedLoadedAndReleasesTheRecords)
     EXPECT_TRUE(port.loginMenuEnabled);
     EXPECT_EQ(port.loginCaption, QString::fromUtf8("系統登出"));
     EXPECT_EQ(port.enabled().count("mnuFraTransactionQuery"), 1u);
+    // The bond market board keeps its settings in the user folder, which is
+    // weighed only once the login table names the person.
+    EXPECT_EQ(port.enabled().count("N5"), 0u);
     EXPECT_EQ(port.events.back(), "dispatch on");
 }
 
@@ -359,6 +362,7 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataAndThePersonWaitsForBoth)
               std::vector<std::string>{"up 0000UPLD U01 " + objs.down() + "UserProfile.tar.gz"});
     EXPECT_EQ(session.State.ProfileStatus, 122);
     EXPECT_TRUE(port.has("groups " + user + "VQRSETUP.ini"));
+    EXPECT_EQ(port.enabled().count("N5"), 1u);
     // Restored before the dealer groups are read from the folder.
     const auto at = [&log](const char *utf8) {
         const auto &l = log.lines;
