@@ -1,21 +1,26 @@
 // The dealer's profile over its whole life, a model that predicts (RapidCheck's
 // state model): the real main window on two data folders A and B of one dealer
-// ID, logging in (LoginSetup), out (LogoutSequence through the main window's
-// logout host) and closing without a logout, with korzgw's side alone played
-// at the library's boundary (its message and file channels). The model keeps
-// where every setting lives (each folder's files, korzgw's stored copy, every
-// copy set aside), the marks, which person each folder agreed with, and from
-// them predicts for every command which copy a folder holds after it, what is
-// set aside and where, what korzgw stores and what the dealer is told in a
-// box; after every command the real folders, marks, korzgw's copy and boxes
-// are compared with it. It draws writes of Group.ini and window groups, the
-// download's and uploads' answers (the default profile's refused among them),
-// failing writes of the folder, the marks and the archive (the write place's
-// fault points), a rename of a restore that fails or the program dying there,
-// the program dying while korzgw keeps an upload or before, the close without
-// a logout, korzgw's copy damaged, a clock that moves, and another person
-// given the same ID (korzgw holds none for him). Every write's path is held to
-// its row of the client's write list.
+// ID, logging in (LoginSetup, through the login table that names the person),
+// out (LogoutSequence through the main window's logout host) and closing
+// without a logout, with korzgw's side alone played at the library's boundary
+// (its message and file channels). The model keeps where every setting lives
+// (each folder's files, korzgw's stored copy, every copy set aside), the
+// marks, the persons as the numbers korzgw gave them and the person who last
+// worked in each folder, and from them predicts for every command which copy
+// a folder holds after it, what is set aside and where, what korzgw stores
+// and what the dealer is told in a box; its rule of whose a folder is is its
+// own ("a folder is the person's who last worked in it"), not the client's
+// marks. After every command the real folders, marks, records, korzgw's copy
+// and boxes are compared with it. It draws writes of Group.ini and window
+// groups, the download's and uploads' answers (the default profile's refused
+// among them), failing writes of the folder, the marks and the archive (the
+// write place's fault points), a rename of a restore that fails or the
+// program dying there, the program dying while korzgw keeps an upload or
+// before, the close without a logout, korzgw's copy damaged, a clock that
+// moves, the ID given to a second, a third... person (korzgw numbers each
+// anew and holds none for him), and a folder an earlier version left (no
+// person recorded). The generators are biased toward copies that meet.
+// Every write's path is held to its row of the client's write list.
 // ctest runs it at a fixed seed and size; scripts/model-tests.sh profile runs
 // it long with a random seed (RC_PARAMS). The sequences a run found are rows.
 #include "ProfileLifeModel.h"
