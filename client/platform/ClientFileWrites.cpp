@@ -52,6 +52,7 @@ const std::vector<OwnWrite> &ownWrites()
         {Written::ProfileDefault, "ProfileDefault", "DATA/DownLoad/UserProfile.tar.gz",
          How::Replaced},
         {Written::ProfileDefault, "ProfileDefault", "DATA/Users/USER/Group.ini", How::Replaced},
+        {Written::ProfilePerson, "ProfilePerson", "DATA/UpLoad/USER.person", How::Replaced},
     };
     return writes;
 }

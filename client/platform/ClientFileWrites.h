@@ -44,6 +44,7 @@ enum class Written {
     ProfileMark,     // the profile's marks beside the upload: changed, and agreed with korzgw
     ProfileCopy,     // a file of the user folder copied aside whole (restore, set-aside copies)
     ProfileDefault,  // the default profile's files copied for a dealer (Group.ini, the archive)
+    ProfilePerson,   // the number of the person who works in a user folder, beside its marks
 };
 
 enum class How {

@@ -53,6 +53,7 @@ const std::vector<OwnFile> &ownFiles()
         {"DATA/Users/USER/*", kFileBound},
         {"DATA/UpLoad/USER.synced", kMarkBound},
         {"DATA/UpLoad/USER.changed", kMarkBound},
+        {"DATA/UpLoad/USER.person", kMarkBound},
         {"DATA/UpLoad/UserProfile.tar.gz", kFileBound},
         {"DATA/UpLoad/*", kFileBound},
         {"DATA/DownLoad/UserProfile.tar.gz", kFileBound},
@@ -68,7 +69,9 @@ const std::vector<OwnFile> &ownFiles()
 
 size_t boundOf(const std::string &path)
 {
-    return endsWith(path, ".synced") || endsWith(path, ".changed") ? kMarkBound : kFileBound;
+    return endsWith(path, ".synced") || endsWith(path, ".changed") || endsWith(path, ".person")
+               ? kMarkBound
+               : kFileBound;
 }
 
 std::string whyText(Why reason)

@@ -163,6 +163,7 @@ void LoginSetup::AfterLogin()
     s_.Port.SetDispatch(false);
     s_.State.LoggedIn = true;
     s_.State.BaseDataPending = true;
+    s_.State.PersonPending = true;
     s_.State.HeldProfileStatus.reset();
     s_.State.BulletinFetched = false;
     if (plixAP)
@@ -278,11 +279,10 @@ void LoginSetup::ProcessBaseData(int Status)
         ForObj->LoadBondList(sys + "BondList", sys + "bf_list");
     if (OptObj)
         OptObj->LoadBondList(sys + "bondlist", sys + "bo_list");
-    // Before the window groups and the login table read the user folder.
+    // The profile waits for the person too: the login table restores it
+    // and loads the window groups.
     ProcessHeldProfile();
     appLog(big5("登入Gateway 開放部份功能"), 0);
-    if (plixAP && !plixAP->UserDir.empty())
-        s_.Port.LoadWindowGroups(plixAP->UserDir + "VQRSETUP.ini");
     s_.Port.SetLoginMenu(true, QString::fromUtf8("系統登出"));
     RemoveOldLogsOnLogin();
     s_.Table().EnableLimitedMenus();
@@ -372,19 +372,35 @@ void LoginSetup::ProcessUserProfile(int Status)
         s_.State.ProfileStatus = Status;
         return;
     }
-    if (s_.State.BaseDataPending) {
+    if (s_.State.BaseDataPending || s_.State.PersonPending) {
         s_.State.HeldProfileStatus = Status;
         return;
     }
-    if (s_.State.Profile.Downloaded(Status))
+    if (s_.State.Profile.Downloaded(Status, UserData ? trimText(UserData->UserNumber) : ""))
         RequestUpload(DefaultProfileKey, FileCodes::UserProfile, downDir() + "UserProfile.tar.gz");
     s_.State.ProfileStatus = Status;
+    // The folder as this login leaves it: its window groups, and the window
+    // that kept waiting for it.
+    if (plixAP && !plixAP->UserDir.empty())
+        s_.Port.LoadWindowGroups(plixAP->UserDir + "VQRSETUP.ini");
+    s_.Port.EnableMenu("N5", true);
 }
 
 void LoginSetup::ProcessHeldProfile()
 {
     s_.State.BaseDataPending = false;
-    if (!s_.State.HeldProfileStatus)
+    TakeHeldProfile();
+}
+
+void LoginSetup::PersonRead()
+{
+    s_.State.PersonPending = false;
+    TakeHeldProfile();
+}
+
+void LoginSetup::TakeHeldProfile()
+{
+    if (s_.State.BaseDataPending || s_.State.PersonPending || !s_.State.HeldProfileStatus)
         return;
     const int status = *s_.State.HeldProfileStatus;
     s_.State.HeldProfileStatus.reset();

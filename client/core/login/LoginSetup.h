@@ -39,6 +39,10 @@ class LoginSetup
     void ProcessBaseData(int Status);
     void ProcessBulletin(int Status);
     void ProcessUserProfile(int Status);
+    // The login table has named the person (UserData's UserNumber): a
+    // profile download that waited for him is restored now, before anything
+    // reads the user folder.
+    void PersonRead();
     bool UnpackBaseData(const std::string &ArchivePath);
     void RemoveOldLogsOnLogin();
 
@@ -55,9 +59,11 @@ class LoginSetup
     void tmrDailyTradeTimer();
 
   private:
-    // Restores a profile download that waited for the base data; from now
-    // on profile completions are handled as they come.
+    // The base data is handled: a profile download that waited for it (and
+    // for the person) is restored once both are there; from then on profile
+    // completions are handled as they come.
     void ProcessHeldProfile();
+    void TakeHeldProfile();
 
     LoginSession &s_;
 };

@@ -117,6 +117,9 @@ void LoginTable::GrainRcvLoginData(const std::string &FileName)
     s_.Login().RequestUserQuota();
     appLog("GrainRcvLoginData", 0);
     LoadLoginTable(FileName);
+    // Before the dealer groups and ranges are read from the user folder: whose
+    // it is is known only now.
+    s_.Login().PersonRead();
     ExtractBrokerList(tableDir() + "plixBrokerList");
     LoadDealerLists(tableDir() + "plixBrokerList");
     BuildGroupData();
@@ -342,6 +345,10 @@ void LoginTable::EnableLimitedMenus()
         port.EnableMenu(menus.first, true);
         port.EnableMenu(menus.second, true);
     }
+    // The bond market board keeps its settings in the user folder: not before
+    // the login has weighed the folder (whose it is comes with the login
+    // table).
+    port.EnableMenu("N5", s_.State.Profile.Weighed());
 }
 
 void LoginTable::LoadRateIndexFile()

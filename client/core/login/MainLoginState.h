@@ -26,10 +26,13 @@ struct MainLoginState {
     ProfileTrip Profile;
     size_t AnnouncementLength = 0; // bytes of Bulletin.dat already seen
     bool BulletinFetched = false;  // this login's Bulletin.dat came whole
-    // From the login until its base data is handled. The default profile and
-    // Group.ini come with the base data, so a profile download completed
-    // meanwhile waits here (its status) and is restored after the unpacking.
+    // From the login until its base data is handled, and until its login
+    // table has named the person. The default profile and Group.ini come
+    // with the base data, and whose the user folder is can be told only by
+    // the person's number, so a profile download completed meanwhile waits
+    // here (its status) and is restored once both are there.
     bool BaseDataPending = false;
+    bool PersonPending = false;
     std::optional<int> HeldProfileStatus;
 
     // File codes remembered from the replies, matched against completions.

@@ -148,11 +148,11 @@ bool ProfileMark::TakeAtLogin(const std::string &Folder, AtLogin *found)
     std::vector<std::string> names;
     const bool onlyGroupIni = ArchiveFiles::FolderFiles(Folder, names) && names.size() == 1 &&
                               strcasecmp(names[0].c_str(), "Group.ini") == 0;
-    at.keep = at.damaged ? at.holdsFiles
-                         : !at.content.empty() &&
-                               (marked ? at.content != at.synced || at.hostSynced == NoHostCopy
-                                       : !at.synced.empty() && at.content != at.synced &&
-                                             !onlyGroupIni);
+    at.keep = at.damaged
+                  ? at.holdsFiles
+                  : !at.content.empty() &&
+                        (marked ? at.content != at.synced || at.hostSynced == NoHostCopy
+                                : !at.synced.empty() && at.content != at.synced && !onlyGroupIni);
     ProfileChanged = at.keep;
     if (!ProfileChanged)
         setMarked(Folder, false);
@@ -204,6 +204,62 @@ void ProfileMark::UploadConfirmed(const Packed &packed)
         return;
     ProfileChanged = false;
     setMarked(packed.folder, false);
+}
+
+bool ProfileMark::IsPersonNumber(const std::string &Text)
+{
+    return !Text.empty() && Text.size() <= 16 &&
+           Text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+ProfileMark::Person ProfileMark::PersonOf(const std::string &Folder)
+{
+    Person person;
+    const std::string path = userFile(Folder, ".person");
+    if (path.empty())
+        return person;
+    std::string text;
+    switch (ClientFiles::readFile(path, text)) {
+    case ClientFiles::Read::Missing:
+        return person;
+    case ClientFiles::Read::Ok:
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (IsPersonNumber(text)) {
+            person.kind = Person::Number;
+            person.number = text;
+            return person;
+        }
+        appLog(big5("無法讀取 ") + path + big5("：沒有使用者編號"), 1);
+        break;
+    default:
+        // Named in the log where it was refused.
+        break;
+    }
+    person.kind = Person::Damaged;
+    return person;
+}
+
+bool ProfileMark::RecordPerson(const std::string &Folder, const std::string &Number)
+{
+    const std::string path = userFile(Folder, ".person");
+    if (path.empty() || !IsPersonNumber(Number))
+        return false;
+    if (ClientFiles::writeAtomically(ClientFiles::Written::ProfilePerson, path, Number + "\n"))
+        return true;
+    appLog(big5("使用者設定檔：無法寫入 ") + path, 1);
+    return false;
+}
+
+void ProfileMark::Forget(const std::string &Folder)
+{
+    for (const char *ending : {".changed", ".synced"}) {
+        const std::string path = userFile(Folder, ending);
+        struct stat st;
+        if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && ::unlink(path.c_str()) != 0)
+            appLog(big5("使用者設定檔：無法刪除 ") + path, 1);
+    }
+    ProfileChanged = false;
 }
 
 void ProfileMark::Written(const std::string &path)

@@ -10,7 +10,8 @@
 // per user in the upload folder ("<user folder>.changed"), beside the
 // folder's content as it last agreed with the host ("<user folder>.synced":
 // restored from the host's copy, or uploaded and confirmed), so that it
-// outlives the program. A restore keeps what the folder holds and what the
+// outlives the program, and beside them the person the folder is of. A
+// restore keeps what the folder holds and what the
 // host's copy held apart (they differ by the log files a restore drops and
 // the folder's own files it keeps): the record then holds both, one per
 // line, the folder's first. Marks that cannot be read are damage: the folder
@@ -90,6 +91,26 @@ class ProfileMark
     // changed again since it was packed. The one place the mark is cleared
     // while the folder keeps its own changes.
     static void UploadConfirmed(const Packed &packed);
+
+    // Whose folder it is: the number korzgw gave the person who last worked
+    // in it (the login table's UserNumber), recorded beside the marks at every
+    // login ("<user folder>.person"). None: no login of this version recorded
+    // one. Damaged: a record that cannot be read or holds no number, which
+    // names nobody.
+    struct Person {
+        enum Kind { None, Number, Damaged };
+        Kind kind = None;
+        std::string number;
+    };
+    static Person PersonOf(const std::string &Folder);
+    // Records Number as the folder's person; false (said in the log) when it
+    // cannot be written.
+    static bool RecordPerson(const std::string &Folder, const std::string &Number);
+    // Whether Text is a person's number as the login table gives it.
+    static bool IsPersonNumber(const std::string &Text);
+    // The folder was set aside as another person's: his marks and record of
+    // agreement go with it, and it starts as a folder that never agreed.
+    static void Forget(const std::string &Folder);
 
     // A file was written: a file directly in the logged-in user's folder
     // marks it (the ini writer tells every write here).

@@ -96,11 +96,12 @@ ProfileRestore::~ProfileRestore()
     removeTree(staged_);
 }
 
-bool ProfileRestore::Stage(const std::string &Archive)
+bool ProfileRestore::stageFolder()
 {
     removeTree(staged_);
     staged_.clear();
     hostContent_.clear();
+    files_ = 0;
     error_.clear();
     if (folder_.empty()) {
         error_ = big5("沒有可還原的使用者目錄");
@@ -115,6 +116,18 @@ bool ProfileRestore::Stage(const std::string &Archive)
     }
     ::chmod(made.c_str(), 0755);
     staged_ = made;
+    return true;
+}
+
+bool ProfileRestore::StageEmpty()
+{
+    return stageFolder();
+}
+
+bool ProfileRestore::Stage(const std::string &Archive)
+{
+    if (!stageFolder())
+        return false;
     std::string why;
     files_ = ArchiveFiles::Untar(Archive, staged_, &why);
     if (files_ < 0) {

@@ -26,6 +26,10 @@ class ProfileRestore
     // checks it: unpacked whole, at least one file, every file readable.
     // False (error() says why) with nothing changed.
     bool Stage(const std::string &Archive);
+    // A fresh empty folder beside the user folder, staged to take its place:
+    // another person's folder goes whole when this person's copy cannot be
+    // had. False (error()) with nothing changed.
+    bool StageEmpty();
     // The staged copy's content as the host sent it (ProfileMark::Content),
     // and the number of files unpacked.
     const std::string &HostContent() const { return hostContent_; }
@@ -74,6 +78,9 @@ class ProfileRestore
     static RenameCall SetRenameCall(RenameCall call);
 
   private:
+    // The fresh folder beside the user folder, what an earlier stage left
+    // removed first.
+    bool stageFolder();
     std::string newAsideFolder(const std::string &Where, const char *whose);
     // A new empty folder "<Named>-<date>-<time>" ("-2", "-3"... after it when
     // taken); empty when none could be made.

@@ -53,6 +53,9 @@ void ProfileTrip::Tell(const std::string &Text)
 void ProfileTrip::LoggingIn(const ProfilePlaces &Places)
 {
     places_ = Places;
+    person_.clear();
+    weighed_ = false;
+    othersKept_ = false;
     defaultUploading_ = false;
     defaultContent_.clear();
     defaultHost_.clear();
@@ -82,8 +85,12 @@ std::string ProfileTrip::keptText() const
     return big5("保留本機的使用者設定檔：本機的變更尚未上傳主機");
 }
 
-bool ProfileTrip::Downloaded(int Status)
+bool ProfileTrip::Downloaded(int Status, const std::string &Person)
 {
+    person_ = ProfileMark::IsPersonNumber(Person) ? Person : std::string();
+    if (person_.empty())
+        appLog(big5("登入資料檔沒有使用者編號：不記錄使用者目錄屬於何人"), 1);
+    weighed_ = true;
     defaultUploading_ = downloaded(Status);
     return defaultUploading_;
 }
@@ -125,6 +132,108 @@ bool ProfileTrip::downloaded(int Status)
         appLog(big5("無法建立 Users 目錄"), 1);
         return false;
     }
+    if (!person_.empty()) {
+        // A folder is the person's who last worked in it. One whose record
+        // cannot be read names nobody: it is not taken as his either.
+        const ProfileMark::Person was = ProfileMark::PersonOf(user);
+        if (was.kind == ProfileMark::Person::Damaged ||
+            (was.kind == ProfileMark::Person::Number && was.number != person_))
+            return anotherPersons(Status);
+    }
+    // His folder, or one no login of this version recorded (judged by its
+    // marks): from now on his.
+    const bool up = byMarks(Status);
+    if (!person_.empty())
+        ProfileMark::RecordPerson(user, person_);
+    return up;
+}
+
+bool ProfileTrip::anotherPersons(int Status)
+{
+    const std::string &user = places_.Folder, &archive = places_.Archive;
+    // His copy, the default profile when korzgw holds none, or nothing when
+    // neither can be had: the folder is set aside whole all the same, so
+    // that nothing of it is used, sent or replaced unseen.
+    enum class Taken { His, Default, Nothing } taken = Taken::Nothing;
+    const bool holds = at_.holdsFiles;
+    std::string at, hostContent;
+    bool swapped = false;
+    {
+        ProfileRestore restore(user);
+        if (Status <= 0) {
+            if (restore.Stage(archive))
+                taken = Taken::His;
+            else
+                appLog(restore.error(), 0);
+        } else if (Status == NoProfileStatus) {
+            if (copyWhole(places_.Defaults + "UserProfile.tar.gz", archive) &&
+                restore.Stage(archive)) {
+                taken = Taken::Default;
+                appLog(big5("新使用者 由預設檔案更新使用者設定檔"), 0);
+            } else {
+                ::unlink(archive.c_str());
+                appLog(restore.error(), 0);
+            }
+        }
+        if (taken != Taken::Nothing || restore.StageEmpty()) {
+            hostContent = restore.HostContent();
+            swapped = holds ? !(at = restore.SwapInSettingFolderAside(places_.Exports)).empty()
+                            : restore.SwapIn(false);
+        }
+        if (!swapped)
+            appLog(restore.error(), 0);
+    }
+    if (!swapped) {
+        // Still that person's: neither restored over nor sent, and set aside
+        // at the next login.
+        notRestored_ = othersKept_ = true;
+        Tell(big5("本機的使用者設定檔屬於此使用者 ID 的前一位使用者，無法另存：保留於 ") + user +
+             big5("，本次登入不還原也不上傳使用者設定檔"));
+        return false;
+    }
+    // His marks went with his folder.
+    ProfileMark::Forget(user);
+    keep_ = false;
+    groupIniWhenMissing();
+    ProfileMark::RecordPerson(user, person_);
+    switch (taken) {
+    case Taken::His:
+        ProfileMark::Restored(user, hostContent);
+        appLog(big5("還原使用者設定檔"), 0);
+        if (holds)
+            Tell(big5("本機的使用者設定檔屬於此使用者 ID 的前一位使用者：採用主機的設定檔，"
+                      "本機原有的使用者設定檔另存於 ") +
+                 at);
+        return false;
+    case Taken::Default:
+        // Agreed with no stored copy until korzgw confirms the default's upload.
+        ProfileMark::Restored(user, ProfileMark::NoHostCopy);
+        defaultContent_ = ProfileMark::Content(user);
+        defaultHost_ = hostContent;
+        appLog(big5("還原使用者設定檔"), 0);
+        if (holds)
+            Tell(big5("主機沒有此使用者的設定檔：採用預設的使用者設定檔，本機原有的使用者設定檔另"
+                      "存於 ") +
+                 at);
+        return true;
+    case Taken::Nothing:
+        break;
+    }
+    // A new folder for him that never agreed with korzgw's copy: it does not
+    // go up, and the next login weighs it.
+    notRestored_ = true;
+    appLog(big5("無法取得主機的使用者設定檔[") + std::to_string(Status) +
+               big5("]，本次登入不上傳使用者設定檔"),
+           1);
+    if (holds)
+        Tell(big5("本機的使用者設定檔屬於此使用者 ID 的前一位使用者，另存於 ") + at +
+             big5("；無法取得主機的使用者設定檔，本次登入不上傳使用者設定檔"));
+    return false;
+}
+
+bool ProfileTrip::byMarks(int Status)
+{
+    const std::string &user = places_.Folder;
     groupIniWhenMissing();
     if (Status == NoProfileStatus)
         return noneStored();
@@ -327,8 +436,20 @@ bool ProfileTrip::UploadAtClose(bool Marked, bool Stored)
 
 bool ProfileTrip::heldBack()
 {
+    if (!weighed_) {
+        // The login never weighed the folder against korzgw's copy and the
+        // person (its download or login table never came): it is as the
+        // login found it, its changes still marked.
+        appLog(big5("未上傳使用者設定檔：登入未完成，未比對主機的設定檔"), 0);
+        return true;
+    }
     if (!notRestored_)
         return false;
+    if (othersKept_) {
+        Tell(big5("本機的使用者設定檔屬於此使用者 ID 的前一位使用者，未上傳：保留於 ") +
+             places_.Folder);
+        return true;
+    }
     // The folder was never compared with the host's copy, which may hold what
     // the dealer confirmed elsewhere since: sent, it would replace it unseen.
     // His own changes stay marked here, and the next login that brings the

@@ -42,14 +42,20 @@ class ProfileTrip
     // half-way is taken back, the marks are read and the folder is made.
     void LoggingIn(const ProfilePlaces &Places);
 
-    // The host's answer to the download, its copy at the places' Archive.
-    // True when the default profile, now at Archive, must go up as the new
-    // dealer's.
-    bool Downloaded(int Status);
+    // The host's answer to the download, its copy at the places' Archive, and
+    // the number korzgw gave the person logging in (the login table's
+    // UserNumber; empty when it gives none). A folder recorded for another
+    // person is set aside whole before anything of it is used, and his copy
+    // (or the default) taken; the folder is then recorded as his. True when
+    // the default profile, now at Archive, must go up as the new dealer's.
+    bool Downloaded(int Status, const std::string &Person);
     // The host's answer to the default profile's upload that Downloaded asked
     // for (Status 0 or less: stored); under way until it comes.
     void DefaultUploaded(int Status);
     bool DefaultUploading() const { return defaultUploading_; }
+    // Whether this login has weighed the folder (its download and the person
+    // came); until then nothing of the folder is used or sent.
+    bool Weighed() const { return weighed_; }
 
     // The login could not fill the folder from the host's copy: it goes up
     // only with the dealer's own changes.
@@ -87,6 +93,11 @@ class ProfileTrip
 
   private:
     bool downloaded(int Status);
+    // Another person's folder (or one whose record names nobody): set aside.
+    bool anotherPersons(int Status);
+    // The folder judged by its marks: his, or made before folders recorded
+    // their person.
+    bool byMarks(int Status);
     // The default Group.ini in a folder that lacks one.
     void groupIniWhenMissing();
     // After a login that could not download the host's copy the folder never
@@ -106,6 +117,12 @@ class ProfileTrip
     std::string stranded_;
     bool keep_ = false;
     bool notRestored_ = false;
+    // The person the login table names; whether the download was weighed
+    // (a round trip no login began holds nothing back); whether the folder
+    // stayed another person's because it could not be set aside.
+    std::string person_;
+    bool weighed_ = true;
+    bool othersKept_ = false;
     bool defaultUploading_ = false;
     // The folder's content as the default profile was restored into it, and
     // the default profile's, for when korzgw stores its upload.

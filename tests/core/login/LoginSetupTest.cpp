@@ -5,6 +5,7 @@
 #include "GzipFile.h"
 #include "LoginTestSupport.h"
 #include "ScriptedMessageBoxes.h"
+#include "core/login/LoginTable.h"
 #include "core/main/RecordDispatcher.h"
 #include "core/profile/ProfileMark.h"
 #include "core/text/CommandCodes.h"
@@ -187,24 +188,31 @@ TEST_F(Login, BaseDataIsUnpackedLoadedAndReleasesTheRecords)
     EXPECT_EQ(session.State.LoginState, 2);
     EXPECT_TRUE(port.loginMenuEnabled);
     EXPECT_EQ(port.loginCaption, QString::fromUtf8("系統登出"));
-    EXPECT_TRUE(port.has("groups " + user + "VQRSETUP.ini"));
     EXPECT_EQ(port.enabled().count("mnuFraTransactionQuery"), 1u);
+    // The bond market board keeps its settings in the user folder, which is
+    // weighed only once the login table names the person.
+    EXPECT_EQ(port.enabled().count("N5"), 0u);
     EXPECT_EQ(port.events.back(), "dispatch on");
 }
 
 TEST_F(Login, BaseDataThatCannotBeHadOrUnpacked)
 {
     ScriptedMessageBoxes boxes;
-    // A profile download that waited for the base data is restored all the same.
+    // A profile download that waited for the base data still waits for the
+    // person (the login table never comes): the folder is not touched, and
+    // nothing of it goes up at the close.
     writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[g]\r\n"}}, false);
-    session.State.BaseDataPending = true;
+    session.State.BaseDataPending = session.State.PersonPending = true;
     session.State.HeldProfileStatus = 0;
     session.Login().ProcessBaseData(3);
     EXPECT_TRUE(session.State.Closing);
     EXPECT_TRUE(port.has("close main"));
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[g]\r\n");
-    EXPECT_FALSE(session.State.BaseDataPending || session.State.HeldProfileStatus);
+    EXPECT_FALSE(isFile(user + "VQRSETUP.ini"));
+    EXPECT_FALSE(session.State.BaseDataPending);
+    EXPECT_TRUE(session.State.HeldProfileStatus);
+    EXPECT_FALSE(session.State.Profile.UploadAtClose(true, true));
+    EXPECT_FALSE(port.has("groups " + user + "VQRSETUP.ini"));
 
     // A hostile archive: refused, records stay held, the menus stay shut.
     port.events.clear();
@@ -291,7 +299,7 @@ TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
     // not be saved) other than the server's "no profile".
     for (const char *status : {"0123", "0125", "0129", "0139", "0001", "1014", "1015", "1016"}) {
         session.Login().AfterLogin();
-        session.State.BaseDataPending = false;
+        session.State.BaseDataPending = session.State.PersonPending = false;
         files.requests.clear();
         QDir().mkpath(QString::fromStdString(user));
         writeFileBytes(user + "VQRSETUP.ini", "[mine]\r\n");
@@ -309,7 +317,7 @@ TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
     }
     // The next login's download restores as before and clears the mark.
     session.Login().AfterLogin();
-    session.State.BaseDataPending = false;
+    session.State.BaseDataPending = session.State.PersonPending = false;
     EXPECT_FALSE(session.State.Profile.NotRestored());
     writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[host]\r\n"}}, false);
     session.Login().HandleFileDone("0000U010FileName");
@@ -317,10 +325,14 @@ TEST_F(Login, OnlyTheNoProfileAnswerMakesANewUser)
     EXPECT_FALSE(session.State.Profile.NotRestored());
 }
 
-TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
+// Whose the folder is, is known only from the login table, which comes after
+// the base data: the profile's download waits for both, and is restored
+// before anything reads the folder (the window groups, the dealer groups).
+TEST_F(Login, AProfileCompletedBeforeTheBaseDataAndThePersonWaitsForBoth)
 {
     ScriptedMessageBoxes boxes;
     LogRecorder log;
+    writeFileBytes(objs.sys() + "Login.tbl", "UserName=x\r\nUserNumber=00012\r\n");
     session.Login().AfterLogin();
     files.requests.clear();
     // A fresh install: no defaults in the system data folder yet, and the
@@ -336,31 +348,40 @@ TEST_F(Login, AProfileCompletedBeforeTheBaseDataWaitsForItsDefaults)
                  true);
     session.Login().HandleFileDone("0000001"
                                    "0FileName");
+    EXPECT_EQ(port.events.back(), "dispatch on");
+    EXPECT_FALSE(isFile(user + "VQRSETUP.ini")) << "restored before the person is known";
+    EXPECT_FALSE(port.has("groups " + user + "VQRSETUP.ini"));
+    EXPECT_TRUE(files.requests.empty());
+
+    session.Table().GrainRcvLoginData(objs.sys() + "Login.tbl");
     EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     EXPECT_EQ(readFileBytes(user + "Group.ini"), "[COMMON]\r\n");
     EXPECT_EQ(readFileBytes(user + "VQRSETUP.ini"), "[CONTROL]\r\n");
+    EXPECT_EQ(readFileBytes(objs.up() + "dealer01.person"), "00012\n");
     EXPECT_EQ(files.requests,
               std::vector<std::string>{"up 0000UPLD U01 " + objs.down() + "UserProfile.tar.gz"});
     EXPECT_EQ(session.State.ProfileStatus, 122);
-    // Restored before the window groups are read and the records released.
+    EXPECT_TRUE(port.has("groups " + user + "VQRSETUP.ini"));
+    EXPECT_EQ(port.enabled().count("N5"), 1u);
+    // Restored before the dealer groups are read from the folder.
     const auto at = [&log](const char *utf8) {
         const auto &l = log.lines;
         return std::find_if(l.begin(), l.end(),
                             [&](const auto &e) { return e.first == big5(utf8); }) -
                l.begin();
     };
-    EXPECT_LT(at("還原使用者設定檔"), at("登入Gateway 開放部份功能"));
-    EXPECT_EQ(port.events.back(), "dispatch on");
+    EXPECT_LT(at("還原使用者設定檔"), at("BuildGroupData"));
 
     // The next login's base data comes first and lacks the default profile:
-    // the profile completion is handled at once and the box tells it (a new
-    // user again: a folder of his own files would be kept).
+    // the profile completion is handled once the person is known and the
+    // box tells it.
     QDir(QString::fromStdString(user)).removeRecursively();
     session.Login().AfterLogin();
     writeArchive(objs.down() + "gzipbasic", {{"Group.ini", "[COMMON]\r\n"}}, true);
     ::unlink((objs.sys() + "UserProfile.tar.gz").c_str());
     session.Login().HandleFileDone("0000001"
                                    "0FileName");
+    session.Login().PersonRead();
     EXPECT_EQ(boxes.count(), 0);
     session.Login().HandleFileDone("0122U010FileName");
     EXPECT_EQ(boxes.count(), 1);
@@ -397,7 +418,7 @@ TEST_F(Login, ChangesAFailedUploadLeftAreNotRestoredOver)
     writeArchive(objs.sys() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[default]\r\n"}}, false);
     const auto logIn = [this] {
         session.Login().AfterLogin();
-        session.State.BaseDataPending = false;
+        session.State.BaseDataPending = session.State.PersonPending = false;
         writeArchive(objs.down() + "UserProfile.tar.gz", {{"VQRSETUP.ini", "[host]\r\n"}}, false);
         files.requests.clear();
     };

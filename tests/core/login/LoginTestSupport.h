@@ -222,6 +222,7 @@ class ClientObjects
     }
     std::string sys() const { return ap->GetSystemDataDir(); }
     std::string down() const { return ap->GetDownLoadDir(); }
+    std::string up() const { return ap->GetUpLoadDir(); }
 
     QTemporaryDir tmp;
     std::string root;

@@ -1,9 +1,11 @@
 #pragma once
 // korzgw's side of the client's two channels, at the library's boundary (the
 // message and file connections the session components call): the login
-// answered at once, and the file server's protocol for the base data, the
-// announcements and the dealer's stored profile, its download and uploads
-// answered as a test plans them. The transfer thread calls it; the test reads
+// answered at once (accepted, then the login kind), the login table asked
+// for then (naming the person by the number korzgw gave him), and the file
+// server's protocol for the base data, the announcements, the login table
+// and the dealer's stored profile, its download and uploads answered as a
+// test plans them. The transfer thread calls it; the test reads
 // and plans it from its own thread.
 #include "core/session/FileConnection.h"
 #include "core/session/MsgConnection.h"
@@ -36,6 +38,9 @@ class KorzgwChannels
     // What korzgw keeps and serves.
     std::optional<std::string> stored;
     std::string baseData, bulletin;
+    // The number korzgw gave the person the ID names now (Login.tbl's
+    // UserNumber).
+    std::string userNumber = "00001";
     // The host's time of day its login reply carries (hhmmss).
     std::string hostTime = "093000";
     // The plans: the login's download, the default profile's upload during
@@ -96,10 +101,18 @@ class KorzgwChannels
         int send(const std::string &, const std::string &line) override
         {
             std::lock_guard<std::mutex> g(k_.lock);
-            // The login: accepted, with the host's time.
-            if (line.compare(2, 4, "0201") == 0 && !k_.dead)
-                in_.push("02" + std::string("0202") + line.substr(6, 8) + k_.hostTime + "0000" +
-                         " 00000");
+            if (k_.dead || line.size() < 24)
+                return 0;
+            // The login: accepted, with the host's time, then its kind.
+            if (line.compare(2, 4, "0201") == 0)
+                for (const char *code : {"0000", "1000"})
+                    in_.push("02" + std::string("0202") + line.substr(6, 8) + k_.hostTime + code +
+                             " 00000");
+            // A file asked for (the login table, the quotas): taken, then ready.
+            if (line.compare(2, 4, "0121") == 0 && line.size() >= 27)
+                for (const char *function : {"0122", "0115"})
+                    in_.push("02" + std::string(function) + line.substr(6, 8) + k_.hostTime +
+                             "0000" + line.substr(24, 3));
             return 0;
         }
         int recv(int, std::string &out) override
@@ -166,6 +179,10 @@ class KorzgwChannels
                 return sendFile(code, k_.baseData);
             if (code == "003")
                 return sendFile(code, k_.bulletin);
+            if (code == "004")
+                return sendFile(code, "UserName=dealer1\r\nUserNumber=" + k_.userNumber + "\r\n");
+            if (code == "022")
+                return sendFile(code, "");
             if (code != "U01")
                 return out_.push(answer("0112", "0003", code));
             switch (k_.download) {

@@ -58,7 +58,7 @@ struct ScriptedMain : LogoutHost {
             const std::string root = data->path().toStdString() + "/";
             profile.LoggingIn({root + "Users/dealer1/", root + "down.tar", root + "up.tar",
                                root + "sys/", root + "exports/"});
-            profile.Downloaded(124);
+            profile.Downloaded(124, "00001");
         }
         return profile;
     }

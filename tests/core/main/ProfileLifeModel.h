@@ -63,15 +63,14 @@ inline const File &defaultGroup()
 }
 
 // The record of agreement (UpLoad/dealer1.synced): the folder's content and
-// korzgw's when they last agreed (none: korzgw holds no copy of it), and the
-// person it agreed for.
+// korzgw's when they last agreed (none: korzgw holds no copy of it).
 struct Record {
     Content folder;
     std::optional<Content> host;
-    int person = 0;
 };
 
-// A box the dealer is told: its words and the path it names.
+// A box the dealer is told: its words and the path it names (none: it names
+// no path of the data folder).
 struct Told {
     std::string words, path;
 };
@@ -85,6 +84,9 @@ struct Place {
     std::map<std::string, Files> exports; // Exports/dealer1/UserProfile-*
     bool marked = false;                  // UpLoad/dealer1.changed
     std::optional<Record> record;         // UpLoad/dealer1.synced
+    // The person who last worked in the folder (UpLoad/dealer1.person); none
+    // when no login of this version worked in it.
+    std::optional<int> worker;
 };
 
 // The program running on a place, and what it holds in memory of the login.
@@ -94,6 +96,7 @@ struct Session {
     bool changed = false; // ProfileChanged
     bool notRestored = false;
     bool stranded = false;
+    bool othersKept = false; // another person's folder that could not be set aside
     // The default profile's content restored, until korzgw stores its upload.
     std::optional<Content> defaultRestored;
 };
@@ -101,15 +104,18 @@ struct Session {
 struct Korzgw {
     std::optional<Files> stored;
     bool damaged = false; // its stored copy cannot be restored (sent so until replaced)
-    int person = 1;       // the person the ID names now
+    int person = 0;       // the person the ID names now
+    // The number korzgw gave each person, by person (never one twice).
+    std::vector<std::string> numbers{"00001"};
 };
 
 struct Model {
     Place place[2];
     Korzgw korzgw;
     Session run;
-    int seconds = 0; // since 2026-03-02 09:30:00
-    int next = 1;    // the next write's number
+    int lastPlace = -1; // where the last program started
+    int seconds = 0;    // since 2026-03-02 09:30:00
+    int next = 1;       // the next write's number
     std::vector<Told> told;
 };
 
@@ -185,7 +191,7 @@ class Predict
     void writeRecord(const Content &folder, const std::optional<Content> &host)
     {
         if (fault_ != Fault::Marks && !folder.empty())
-            p_.record = Record{folder, host, m_.korzgw.person};
+            p_.record = Record{folder, host};
     }
     void restored(const std::optional<Content> &host)
     {
@@ -292,6 +298,18 @@ class Predict
             (*p_.user)["Group.ini"] = defaultGroup();
     }
     void tell(const char *words, const std::string &path) { m_.told.push_back({words, path}); }
+    // The dealer groups of each product, read from a folder without Group.ini:
+    // a box each, the inquiry groups' naming the file.
+    void noGroupIni()
+    {
+        const std::pair<const char *, const char *> kinds[] = {
+            {"使用者設定檔不存在", ""},
+            {"使用者設定檔不存在", "Users/dealer1/Group.ini"},
+            {"使用者設定不存在", ""}};
+        for (const auto &[words, path] : kinds)
+            for (int product = 0; product < 4; ++product)
+                tell(words, path);
+    }
 
     // ---- the login
     // The login of the program running on the place; the default profile's
@@ -299,7 +317,7 @@ class Predict
     void logIn(KorzgwChannels::Download download, KorzgwChannels::Upload defaultUpload)
     {
         s_.loggedIn = true;
-        s_.notRestored = s_.stranded = false;
+        s_.notRestored = s_.stranded = s_.othersKept = false;
         s_.defaultRestored.reset();
         if (!p_.user && p_.old) {
             // A swap cut between its renames left the folder only beside.
@@ -308,6 +326,7 @@ class Predict
             } else {
                 s_.notRestored = s_.stranded = true;
                 tell("無法放回", "Users/dealer1.old-");
+                noGroupIni();
                 return;
             }
         }
@@ -315,24 +334,90 @@ class Predict
             p_.staged.reset();
             p_.old.reset();
         }
-        // The marks as the login finds them.
+        // The marks as the login finds them. Unmarked, a folder that holds
+        // other than it agreed with keeps it (its mark could not be
+        // written), unless all it holds is Group.ini (what a login copies,
+        // unmarked, into a folder that lost its files).
         const Content content = p_.user ? contentOf(*p_.user) : Content();
         const std::optional<Record> &r = p_.record;
-        const bool keep = !content.empty() && (p_.marked ? !r || content != r->folder || !r->host
-                                                         : r && content != r->folder);
+        const bool onlyGroupIni = content.size() == 1 && content.count("Group.ini");
+        const bool keep =
+            !content.empty() && (p_.marked ? !r || content != r->folder || !r->host
+                                           : r && content != r->folder && !onlyGroupIni);
         s_.changed = keep;
         if (!keep)
             p_.marked = false;
         if (!p_.user)
             p_.user = Files();
+        // A folder is the person's who last worked in it: another's goes
+        // whole, before anything of it is used, sent or replaced.
+        const int me = m_.korzgw.person;
+        if (p_.worker && *p_.worker != me)
+            return anotherPersons(download, defaultUpload, !content.empty());
+        byMarks(download, defaultUpload, keep, !content.empty());
+        p_.worker = me;
+    }
+    // Another person's folder: his copy (or the default, when korzgw holds
+    // none for him) takes its place, or nothing when neither can be had; the
+    // folder is set aside whole in Exports, and told when it held anything.
+    void anotherPersons(KorzgwChannels::Download download, KorzgwChannels::Upload defaultUpload,
+                        bool holds)
+    {
+        enum class Taken { His, Default, Nothing };
+        const bool sent = download == KorzgwChannels::Download::Send;
+        const Taken taken = !sent               ? Taken::Nothing
+                            : !m_.korzgw.stored ? Taken::Default
+                            : m_.korzgw.damaged ? Taken::Nothing
+                                                : Taken::His;
+        stage(taken == Taken::His       ? *m_.korzgw.stored
+              : taken == Taken::Default ? defaultProfile()
+                                        : Files());
+        std::string at;
+        if (holds ? (at = swapInSettingFolderAside()).empty() : !swapIn(true)) {
+            // Still the other person's: neither restored over nor sent.
+            done();
+            s_.notRestored = s_.othersKept = true;
+            tell("前一位使用者，無法另存", "Users/dealer1");
+            return;
+        }
+        done();
+        // His marks went with his folder.
+        p_.marked = s_.changed = false;
+        p_.record.reset();
         groupIniWhenMissing();
-
+        p_.worker = m_.korzgw.person;
+        switch (taken) {
+        case Taken::His:
+            restored(contentOf(*m_.korzgw.stored));
+            if (holds)
+                tell("前一位使用者：採用主機的設定檔", at);
+            return;
+        case Taken::Default:
+            restored(std::nullopt);
+            if (holds)
+                tell("主機沒有此使用者的設定檔", at);
+            defaultUploaded(defaultUpload);
+            return;
+        case Taken::Nothing:
+            s_.notRestored = true;
+            if (holds)
+                tell("前一位使用者，另存於", at);
+            return;
+        }
+    }
+    // The folder judged by its marks: the person's own, or one no login of
+    // this version worked in.
+    void byMarks(KorzgwChannels::Download download, KorzgwChannels::Upload defaultUpload, bool keep,
+                 bool holdsFiles)
+    {
+        const std::optional<Record> &r = p_.record;
+        groupIniWhenMissing();
         if (download != KorzgwChannels::Download::Send) {
             s_.notRestored = true;
             return;
         }
         if (!m_.korzgw.stored)
-            return noneStored(keep, !content.empty(), defaultUpload);
+            return noneStored(keep, holdsFiles, defaultUpload);
         if (keep)
             return reconcile();
         restore(r.has_value());
@@ -360,9 +445,14 @@ class Predict
         done();
         groupIniWhenMissing();
         restored(std::nullopt);
-        s_.defaultRestored = contentOf(*p_.user);
         if (aside)
             tell(agreed ? "原有的使用者設定檔另存於" : "新使用者", at);
+        defaultUploaded(defaultUpload);
+    }
+    // The default profile restored into the folder goes up as the dealer's.
+    void defaultUploaded(KorzgwChannels::Upload defaultUpload)
+    {
+        s_.defaultRestored = contentOf(*p_.user);
         if (defaultUpload == KorzgwChannels::Upload::Store) {
             m_.korzgw.stored = defaultProfile();
             m_.korzgw.damaged = false;
@@ -459,7 +549,9 @@ class Predict
     {
         if (!s_.notRestored)
             return false;
-        if (s_.changed)
+        if (s_.othersKept)
+            tell("前一位使用者，未上傳", "Users/dealer1");
+        else if (s_.changed)
             tell("登入時無法下載主機的使用者設定檔", "Users/dealer1");
         return true;
     }

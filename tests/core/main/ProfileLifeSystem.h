@@ -206,6 +206,9 @@ struct Life {
     // and the boxes it had shown.
     std::optional<Tree> atDeath;
     int boxesAtDeath = 0;
+    // The digest (ProfileMark::Content) of each content the model named
+    // that was seen in a folder, to read the records of agreement by.
+    std::map<Content, std::string> digests;
     // The writes of a kind that fail now, and every write's path seen.
     Fault fault = Fault::None;
     std::vector<std::pair<std::string, std::string>> writes; // kind, path
@@ -222,6 +225,7 @@ struct Life {
         korzgw.baseData = gzipped(
             "korz",
             tarOf({{"errmsg", ""}, {"UserProfile.tar.gz", profile}, {"Group.ini", groupIni}}));
+        learnArchive(contentOf(defaultProfile()), profile);
         korzgw.bulletin = "00010100 the day\r\n";
         korzgw.onDeath = [this] { died(); };
         setChildWindowClass("TfrmFraTrade", {[] { return new korztest::TestWindow(102); }, {}});
@@ -277,22 +281,36 @@ struct Life {
 
     std::string root(int p) const { return folder[p].root(); }
 
-    // The program dies here: its data folder as it is now is what it leaves.
+    void learn(const Content &content, const std::string &folder)
+    {
+        digests[content] = ProfileMark::Content(folder);
+    }
+    // A copy as korzgw keeps it: its digest as a restore stages it.
+    void learnArchive(const Content &content, const std::string &bytes)
+    {
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        writeFileBytes(dir + "/a.tar", bytes);
+        if (ArchiveFiles::Untar(dir + "/a.tar", dir + "/x") > 0)
+            learn(content, dir + "/x");
+    }
+
+    // The program dies here: its data folder as it is now, every file the
+    // client owns in it, is what it leaves.
     void died()
     {
         if (atDeath)
             return;
-        Tree t;
-        for (const char *sub : {"Users", "UpLoad", "Exports"})
-            for (const auto &[rel, bytes] : treeOf(root(running) + sub + "/"))
-                t[std::string(sub) + "/" + rel] = bytes;
-        for (const char *sub : {"Users/", "UpLoad/", "Exports/"})
-            t[sub] = "";
-        atDeath = t;
+        atDeath = treeOf(root(running));
+        // But the lock of the one running instance: a dead program's is
+        // stale, which a lock file held by this (living) process is not.
+        for (auto it = atDeath->begin(); it != atDeath->end();)
+            it = it->first.rfind("config/instance-", 0) == 0 ? atDeath->erase(it) : std::next(it);
         boxesAtDeath = boxes.count();
         korzgw.dead = true; // under korzgw's lock, which every caller holds
     }
-    // The program is gone; what it did after its death is undone.
+    // The program is gone; whatever it did after its death is undone: its
+    // data folder is again what it left, file for file.
     void end()
     {
         if (!main)
@@ -302,8 +320,15 @@ struct Life {
         main.reset();
         korztest::flushDeletes();
         if (atDeath) {
-            for (const char *sub : {"Users", "UpLoad", "Exports"})
-                QDir(QString::fromStdString(root(running) + sub)).removeRecursively();
+            const QString data = QString::fromStdString(root(running));
+            const QDir::Filters all =
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+            for (const QFileInfo &e : QDir(data).entryInfoList(all)) {
+                if (e.isDir() && !e.isSymLink())
+                    QDir(e.filePath()).removeRecursively();
+                else
+                    QFile::remove(e.filePath());
+            }
             putTree(root(running), *atDeath);
         }
         atDeath.reset();
@@ -403,10 +428,11 @@ struct Life {
         login->txtPassword->setText(QStringLiteral("pass1111"));
         login->cmdLoginClick();
         until([this] { return !main->Connecting(); });
-        // A program that died (at the rename that puts a folder back, before
-        // its downloads) waits for nothing more.
+        // Until the login table has named the person and the profile is
+        // weighed; a program that died (at the rename that puts a folder
+        // back, before its downloads) waits for nothing more.
         until([this] {
-            return atDeath || (main->LoginState >= 2 && !main->State.Profile.DefaultUploading());
+            return atDeath || (main->LoginState >= 3 && !main->State.Profile.DefaultUploading());
         });
         ProfileRestore::SetRenameCall(nullptr);
         std::lock_guard<std::mutex> g(korzgw.lock);
@@ -531,6 +557,15 @@ void same(const std::string &what, const std::map<std::string, Holds> &real,
 // The real folders, marks, korzgw's copy and boxes against the model.
 inline void holds(Life &life, const Model &m, int place, int boxesBefore, int boxesAfter)
 {
+    {
+        std::optional<std::string> kept;
+        {
+            std::lock_guard<std::mutex> g(life.korzgw.lock);
+            kept = life.korzgw.stored;
+        }
+        if (kept && m.korzgw.stored && !m.korzgw.damaged)
+            life.learnArchive(contentOf(*m.korzgw.stored), *kept);
+    }
     for (int p = 0; p < 2; ++p) {
         const Place &pl = m.place[p];
         const std::string name = p ? "B" : "A";
@@ -564,8 +599,10 @@ inline void holds(Life &life, const Model &m, int place, int boxesBefore, int bo
                     ", old copy " + (pl.old ? "yes" : "no") + ", beside " +
                     std::to_string(pl.beside.size()));
         }
-        if (pl.user)
+        if (pl.user) {
             same(name + "'s folder", holdsOfFolder(users(life, p) + User), holdsOf(*pl.user));
+            life.learn(contentOf(*pl.user), users(life, p) + User);
+        }
         if (pl.staged)
             same(name + "'s restore's copy", holdsOfFolder(users(life, p) + stagedAt),
                  holdsOf(*pl.staged));
@@ -588,8 +625,10 @@ inline void holds(Life &life, const Model &m, int place, int boxesBefore, int bo
                 want += " " + e;
             RC_FAIL(name + ": Exports holds" + got + "; predicted" + want);
         }
-        for (const auto &[n, files] : pl.exports)
+        for (const auto &[n, files] : pl.exports) {
             same(name + ": Exports/" + n, holdsOfFolder(exportsOf(life, p) + n), holdsOf(files));
+            life.learn(contentOf(files), exportsOf(life, p) + n);
+        }
         // The marks.
         const std::string up = life.root(p) + "UpLoad/" + User;
         const bool marked = QFileInfo::exists(QString::fromStdString(up + ".changed"));
@@ -608,7 +647,29 @@ inline void holds(Life &life, const Model &m, int place, int boxesBefore, int bo
                 RC_FAIL(name + "'s record " +
                         (none ? "says korzgw holds none" : "names korzgw's copy") +
                         ", predicted the other");
+            // The contents it names, where the model's were seen.
+            const size_t end = text.find('\n');
+            const std::string folderLine = text.substr(0, end);
+            const std::string hostLine =
+                end == std::string::npos ? folderLine : text.substr(end + 1, 64);
+            const auto seen = life.digests.find(pl.record->folder);
+            if (seen != life.digests.end() && seen->second != folderLine)
+                RC_FAIL(name + "'s record names another content of the folder than predicted");
+            if (pl.record->host) {
+                const auto host = life.digests.find(*pl.record->host);
+                if (host != life.digests.end() && host->second != hostLine)
+                    RC_FAIL(name + "'s record names another copy of korzgw's than predicted");
+            }
         }
+        // Whose folder it is.
+        const std::string person = up + ".person";
+        const bool named = QFileInfo::exists(QString::fromStdString(person));
+        if (named != pl.worker.has_value())
+            RC_FAIL(name + (named ? " records a person, predicted none"
+                                  : " records no person, predicted one"));
+        if (named && readFileBytes(person) != m.korzgw.numbers[size_t(*pl.worker)] + "\n")
+            RC_FAIL(name + " records the person " + readFileBytes(person) + ", predicted " +
+                    m.korzgw.numbers[size_t(*pl.worker)]);
     }
     // korzgw's stored copy.
     std::optional<std::string> stored;
@@ -631,7 +692,8 @@ inline void holds(Life &life, const Model &m, int place, int boxesBefore, int bo
     bool told = shown.size() == m.told.size();
     for (size_t i = 0; told && i < shown.size(); ++i)
         told = shown[i].find(big5(m.told[i].words.c_str())) != std::string::npos && place >= 0 &&
-               shown[i].find(life.root(place) + m.told[i].path) != std::string::npos;
+               (m.told[i].path.empty() ||
+                shown[i].find(life.root(place) + m.told[i].path) != std::string::npos);
     if (!told) {
         std::string got, want;
         for (const std::string &s : shown)

@@ -308,8 +308,9 @@ TEST_F(Dispatch, HostNoticesAndTheirBoxes)
               QString::fromUtf8("資訊伺服器與VQR主機失去連線\r\n您將僅能使用部份功能！"));
     EXPECT_EQ(session.State.LoginState, 1);
     EXPECT_TRUE(port.has("close children"));
+    // The folder was weighed at the login: the bond market board stays.
     EXPECT_EQ(port.enabled(),
-              (std::set<std::string>{"mnuAux", "mnuReport", "mnuAnnouncement0", "mnuFra",
+              (std::set<std::string>{"mnuAux", "mnuReport", "mnuAnnouncement0", "N5", "mnuFra",
                                      "mnuFraTransactionQuery", "mnuIRS", "mnuIRSTransactionQuery",
                                      "mnuFor", "mnuForTransactionQuery", "mnuOpt",
                                      "mnuOptTransactionQuery"}));
