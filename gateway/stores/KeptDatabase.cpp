@@ -198,8 +198,14 @@ bool KeptDatabase::checkWhole(std::string &why)
     std::vector<std::string> problems;
     {
         Statement check = statement("PRAGMA quick_check(3)");
-        while (check.row())
-            problems.push_back(check.text(0));
+        while (check.row()) {
+            // One line of korzgw's log: SQLite's own lines joined.
+            std::string problem = check.text(0);
+            for (char &c : problem)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+            problems.push_back(problem);
+        }
     }
     if (!failure_.empty()) {
         why = failure_;

@@ -1868,8 +1868,10 @@ struct Damage : Command {
         }
         const bool named = refused.find("cannot start: cannot use the database " + db) == 0 &&
                            refused.find("nothing was changed") != std::string::npos;
-        if (!named)
+        if (!named) {
             k.keep();
+            RC_LOG() << "refused: " << refused;
+        }
         RC_ASSERT(named);
         RC_ASSERT(korztest::folderBytes(k.store()) == before);
         // The database put back byte for byte: what korzgw serves of it is

@@ -541,12 +541,14 @@ TEST_F(KorzgwStoreTest, ADamagedDatabaseStopsTheStartByName)
         std::string bytes;
         const char *said;
     };
-    std::string salted = whole, cut = whole.substr(0, whole.size() - 4096);
+    std::string salted = whole, cut = whole.substr(0, whole.size() - 4096),
+                cutInside = whole.substr(0, whole.size() - 4095);
     salted[whole.size() - 4096 + 100] ^= 0x20;
     const Case cases[] = {
         {"a byte of its last page changed", salted,
          "does not hold what korzgw wrote there (the page's checksum differs)"},
         {"cut short by a page", cut, "its structure is damaged"},
+        {"cut a byte into its last page", cutInside, "its structure is damaged"},
         {"not a database", std::string(8192, 'x'), "file is not a database"},
     };
     for (const Case &c : cases) {
@@ -561,9 +563,10 @@ TEST_F(KorzgwStoreTest, ADamagedDatabaseStopsTheStartByName)
         const size_t at = log.rfind(refused);
         ASSERT_NE(at, std::string::npos) << log;
         EXPECT_NE(log.find(c.said, at), std::string::npos) << log.substr(at);
-        EXPECT_NE(log.find("; nothing was changed. korzgw refuses a damaged database and repairs "
-                           "nothing by guess",
-                           at),
+        // One line of the log, whatever SQLite said in many.
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("; nothing was changed. korzgw refuses a damaged database and repairs "
+                            "nothing by guess"),
                   std::string::npos)
             << log.substr(at);
     }
