@@ -36,8 +36,8 @@ class Gateway
         }
         if (prepare)
             prepare(root() + "data/gateway/");
-        args_ = {"--data",        root() + "data",  "--store", store_, "--log",
-                 root() + "korzgw.log", "--fault-control", root() + "faults"};
+        args_ = {"--data", root() + "data",       "--store",         store_,
+                 "--log",  root() + "korzgw.log", "--fault-control", root() + "faults"};
         start();
     }
     // Stops korzgw and starts it again on the same data and store (on new
@@ -49,7 +49,12 @@ class Gateway
     }
     // The store's fault point fails (or kills) the next time korzgw comes to
     // it (FaultPoints.h).
-    bool failOnce(const std::string &point, int failure) { return faults_.failOnce(point, failure); }
+    bool failOnce(const std::string &point, int failure)
+    {
+        return faults_.failOnce(point, failure);
+    }
+    // The point off again (one a step did not reach must not stay).
+    bool disable(const std::string &point) { return faults_.disable(point); }
     ~Gateway() { gw.stop(); }
 
     static std::string sourceData() { return std::string(KORZ_SOURCE_DIR) + "/data"; }

@@ -33,8 +33,13 @@ using korztest::waitFor;
 namespace exitwaits
 {
 
-// What the exit may take, from the click on 是 to the main window's end.
+// What the exit may take, from the click on 是 to the main window's end
+// (thrice that in a sanitized build, whose every step takes longer).
+#ifdef KORZ_SANITIZED
+constexpr qint64 kExitBoundMs = 3000;
+#else
 constexpr qint64 kExitBoundMs = 1000;
+#endif
 // How long a peer holds the login before it lets go by itself.
 constexpr int kPeerGivesUpMs = 6000;
 

@@ -366,6 +366,7 @@ TEST_F(Session, AProfileKorzgwCouldNotKeepGoesUpAtTheNextLogout)
     EXPECT_TRUE(ProfileChanged);
     expectLoggedOut();
 
+    gw().disable("store/fail/db/write");
     EXPECT_EQ(readFileBytes(storedProfile()), kept);
     // korzgw stores again: the next login keeps the group, its logout sends it.
     main->MenuItem("mnuLogin")->trigger();
@@ -407,6 +408,7 @@ TEST_F(Session, OnlyAnUploadKorzgwConfirmedLetsItsCopyBackOverTheFolder)
              boxes.answer(mrYes);
              main->MenuItem("mnuLogin")->trigger();
              flushDeletes();
+             gw().disable("store/fail/db/write");
              EXPECT_EQ(readFileBytes(storedProfile()), kept);
              EXPECT_TRUE(log->has(big5("無法更新使用者設定檔 UserProfile.tar.gz "), 1));
          }},

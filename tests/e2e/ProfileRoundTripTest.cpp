@@ -416,6 +416,8 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
             Watchdog watchdog(row.name, 120);
             logInDealer();
         }
+        // A fault point the row switched on is off again.
+        gw().disable("store/fail/db/read");
         const Files now = folderFiles(users(folder));
         for (const std::string &s : row.inFolder)
             EXPECT_TRUE(holds(now, s)) << s << "\n" << logText();
@@ -435,8 +437,8 @@ TEST_F(ProfileRoundTrip, NothingTheDealerSetIsLostWhateverFailsOnTheWay)
         if (*row.korzgwSays)
             EXPECT_NE(readFileBytes(gw().root() + "korzgw.log")
                           .substr(korzgwSaid)
-                          .find("profile of dealer1 not sent: " + gw().store() + "/korzgw.db: " +
-                                row.korzgwSays),
+                          .find("profile of dealer1 not sent: " + gw().store() +
+                                "/korzgw.db: " + row.korzgwSays),
                       std::string::npos);
         if (std::string(row.name).find("member fails") != std::string::npos)
             EXPECT_EQ(now, before) << "the folder exactly as it was";
@@ -484,6 +486,7 @@ TEST_F(ProfileRoundTrip, ANewDealerWhoseFirstDownloadFailedGetsTheDefaultProfile
     storeNone();
     ASSERT_TRUE(gw().failOnce("store/fail/db/read", EIO));
     logInDealer();
+    gw().disable("store/fail/db/read");
     EXPECT_TRUE(log->contains(big5("無法下載使用者設定檔[125]"))) << logText();
     EXPECT_TRUE(folderFiles(users(program)).count("Group.ini"));
     EXPECT_FALSE(folderFiles(users(program)).count("VQRSETUP.ini"));
