@@ -60,8 +60,9 @@ struct ExchangeOptions {
     // The record-layout profile of the message conversion; empty:
     // dataDir + "/ziravor.ini".
     std::string profile;
-    // What korzgw keeps across starts (the user table, the suspended lists,
-    // the users' profiles, the day store); empty: nothing is kept.
+    // Where korzgw keeps what lasts across starts (its database of users,
+    // quotas, lists, ranges and profiles; the day store); empty: nothing is
+    // kept.
     std::string storeDir;
     ExchangeLogic::Clock clock = &ExchangeLogic::systemClock;
     // Where the parts write what they refuse and what they keep; none: nowhere.

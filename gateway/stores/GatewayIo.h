@@ -196,7 +196,7 @@ bool overwriteInPlace(int fd, const std::string &path, const std::string &bytes)
 
 // Lets a test switch the store's fault points of this process on and off
 // at run time: the named pipes BASE-PID.in and BASE-PID.out, which fiu-ctrl
-// (`fiu-ctrl -f BASE -c "enable name=store/fail/users.csv/write,failnum=28"
+// (`fiu-ctrl -f BASE -c "enable name=store/fail/db/write,failnum=28"
 // PID`) and a test's own client speak to. False with the reason.
 bool enableFaultControl(const std::string &base, std::string &why);
 
